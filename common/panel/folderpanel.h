@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QObject>
+#include <QString>
+
+namespace orv::ui {
+
+// Drive list: "/" and the ready mounted volumes on Linux, the drive letters on Windows; the
+// current drive selected at creation. changed() when the user picks another drive.
+class DriveList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DriveList(QWidget* parent = nullptr);
+    QString drive() const; // a path that DirList::setPath accepts
+signals:
+    void changed();
+};
+
+// Directory list: the open folder's chain of parents and its subfolders. Setting the path (also
+// by a double click or Enter on an entry) reads and shows that folder at once and emits
+// changed() synchronously. path() ends with a separator only at a root. On failure nothing
+// changes and the failure comes back.
+class DirList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit DirList(QWidget* parent = nullptr);
+    QString path() const;
+    Status setPath(const QString& path);
+signals:
+    void changed();
+    // A folder chosen by the user could not be opened.
+    void failed(const orv::Failure& failure);
+};
+
+// File list: the names in its folder that match the pattern ("*" and "?", case ignored; empty
+// lists all), without hidden files, read synchronously whenever the path is set. Setting the
+// path clears the selection unless it is the folder already shown. clicked() when the user
+// selects a name with the mouse or the keyboard.
+class FileList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit FileList(QWidget* parent = nullptr);
+    QString path() const;
+    Status setPath(const QString& path);
+    QString pattern() const;
+    void setPattern(const QString& pattern);
+    QString fileName() const; // selected name, empty when none
+signals:
+    void clicked();
+};
+
+// The panel's two handlers: a drive change sets the directory list's path, a directory change
+// sets the file list's path. Failures are reported with reportFailure on the window; the lists
+// keep what they showed.
+void connectFolderPanel(DriveList* drives, DirList* dirs, FileList* files, QWidget* window);
+
+} // namespace orv::ui

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace orv::ui {
+
+// Message box styles of the windows: 0 an OK button only, 48 OK with the warning icon.
+enum BoxStyle : int { BoxPlain = 0, BoxWarning = 48 };
+
+struct MessageBoxCall {
+    QWidget* parent = nullptr;
+    QString text;
+    QString title;
+    int style = BoxPlain;
+    QString details; // optional selectable text shown under "詳細", empty for none
+};
+
+// Shows a modal message box and returns when the user has dismissed it.
+void MsgBox(QWidget* parent, const QString& text, const QString& title, int style,
+            const QString& details = {});
+
+// Replaces the boxes (tests): the hook runs in place of the box, at the moment the box would
+// be shown, and the box counts as dismissed when it returns. An empty hook restores the boxes.
+using MessageBoxHook = std::function<void(const MessageBoxCall&)>;
+void setMessageBoxHook(MessageBoxHook hook);
+
+// Reports a failure that a command cannot go on from: a style 48 box that names what failed,
+// the path (native separators) and the system's reason.
+void reportFailure(QWidget* parent, const Failure& failure, const QString& details = {});
+
+} // namespace orv::ui
