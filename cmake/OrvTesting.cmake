@@ -1,9 +1,12 @@
-# orv_add_test(<name> LABEL <unit|window|e2e> SOURCES <files...> LIBS <targets...>)
+# orv_add_test(<name> LABEL <unit|window|e2e> SOURCES <files...> LIBS <targets...>
+#              [WRAPPER <command...>])
 #
 # Registers one QtTest program with CTest. Window tests run on the offscreen platform;
-# every test gets its label so that `ctest -L unit` runs the fast ones.
+# every test gets its label so that `ctest -L unit` runs the fast ones. WRAPPER runs the test
+# through a command instead, e.g. tests/tools/with-x.sh for a test that needs a real X server
+# and a window manager.
 function(orv_add_test name)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV;WRAPPER" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
     endif()
@@ -11,7 +14,9 @@ function(orv_add_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE
         ORV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ORV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    if(ARG_LABEL STREQUAL "window")
+    if(ARG_WRAPPER)
+        add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
+    elseif(ARG_LABEL STREQUAL "window")
         add_test(NAME ${name} COMMAND ${name} -platform offscreen)
     else()
         add_test(NAME ${name} COMMAND ${name})

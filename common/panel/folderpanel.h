@@ -16,8 +16,15 @@ class DriveList : public QComboBox {
 public:
     explicit DriveList(QWidget* parent = nullptr);
     QString drive() const; // a path that DirList::setPath accepts
+    // Selects the drive that holds the folder, without changed(); the panel uses it to go back
+    // to the drive the directory list still shows after a drive failed to open.
+    void selectDriveOf(const QString& folder);
 signals:
     void changed();
+
+private:
+    void userPicked(int index);
+    int m_index = -1;
 };
 
 // Directory list: the open folder's chain of parents and its subfolders. Setting the path (also
@@ -34,6 +41,14 @@ signals:
     void changed();
     // A folder chosen by the user could not be opened.
     void failed(const orv::Failure& failure);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Status show(const QString& path);
+    void open(QListWidgetItem* item);
+    QString m_path;
 };
 
 // File list: the names in its folder that match the pattern ("*" and "?", case ignored; empty
@@ -51,6 +66,15 @@ public:
     QString fileName() const; // selected name, empty when none
 signals:
     void clicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString m_path;
+    QString m_pattern;
 };
 
 // The panel's two handlers: a drive change sets the directory list's path, a directory change

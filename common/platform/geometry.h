@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <utility>
+
 namespace orv::ui {
 
 // Twips (1/1440 inch) to pixels at the widget's logical dpi.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPoint>
 #include <QWidget>
 
 namespace orv::ui {
@@ -17,6 +18,8 @@ protected:
 
 private:
     QColor m_color;
+    QPoint m_from;
+    QPoint m_to;
 };
 
 } // namespace orv::ui

@@ -30,6 +30,10 @@ void MsgBox(QWidget* parent, const QString& text, const QString& title, int styl
 using MessageBoxHook = std::function<void(const MessageBoxCall&)>;
 void setMessageBoxHook(MessageBoxHook hook);
 
+// The text of a failure report: what failed, then the path (native separators) and the reason,
+// each on its own line when there is one.
+QString failureText(const Failure& failure);
+
 // Reports a failure that a command cannot go on from: a style 48 box that names what failed,
 // the path (native separators) and the system's reason.
 void reportFailure(QWidget* parent, const Failure& failure, const QString& details = {});

@@ -1,0 +1,113 @@
+#include "platform/program.h"
+
+#include "platform/shortcutfilter.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QThread>
+#include <QTranslator>
+#include <QWidget>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+#include <utility>
+
+namespace orv::ui {
+
+namespace {
+
+// The launch request travels in the child's environment; it is not a setting for users.
+constexpr char kStartMinimizedVariable[] = "ORV_START_MINIMIZED";
+
+std::function<void()>& endHook() {
+    static std::function<void()> h;
+    return h;
+}
+
+} // namespace
+
+void setupApplication(QApplication& app) {
+    // The user's locale governs number formats; Qt's own texts are Japanese whatever it is.
+    QLocale::setDefault(QLocale::system());
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    else
+        delete translator;
+
+    // The windows ask for the fonts by the names they were designed with; these are the
+    // metric-compatible fonts that stand in for them.
+    QFont::insertSubstitutions(
+        QStringLiteral("ＭＳ ゴシック"),
+        {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")});
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+
+    installMenuShortcutPriority(app);
+}
+
+void endProgram() {
+    if (endHook()) {
+        endHook()();
+        return;
+    }
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (!w->isVisible())
+            continue;
+        w->close();
+        w->hide(); // a window that refuses to close still goes
+    }
+    // exit() stops every running event loop, also that of a modal box; with no loop running yet
+    // it would be lost, so it then waits for the loop to start.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+    else
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void setEndProgramHook(std::function<void()> hook) {
+    endHook() = std::move(hook);
+}
+
+Status startProgramMinimized(const QString& executablePath) {
+    const QString what = QStringLiteral("プログラムを起動できません。");
+    const QFileInfo info(executablePath);
+    if (!info.exists())
+        return Failure{what, executablePath, QStringLiteral("ファイルが見つかりません。")};
+    if (info.isDir() || !info.isExecutable())
+        return Failure{what, executablePath, QStringLiteral("実行できるファイルではありません。")};
+
+    QProcess process;
+    process.setProgram(info.absoluteFilePath());
+    // An empty working folder: the child starts in the caller's current folder.
+    process.setWorkingDirectory(QString());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kStartMinimizedVariable), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+#ifdef Q_OS_WIN
+    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* args) {
+        args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+        args->startupInfo->wShowWindow = SW_SHOWMINIMIZED;
+    });
+#endif
+    if (!process.startDetached())
+        return Failure{what, executablePath, process.errorString()};
+    return success();
+}
+
+bool takeStartMinimizedRequest() {
+    const bool requested = qEnvironmentVariable(kStartMinimizedVariable) == QLatin1String("1");
+    qunsetenv(kStartMinimizedVariable);
+    return requested;
+}
+
+} // namespace orv::ui

@@ -1,0 +1,149 @@
+#include "panel/folderlisting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace orv::folders;
+
+namespace {
+
+void touch(const QString& path) {
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+}
+
+} // namespace
+
+class TestFolderListing : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void listFilesMatchesPatternIgnoringCase_data();
+    void listFilesMatchesPatternIgnoringCase();
+    void listSubfoldersLeavesOutHiddenAndFiles();
+    void failuresNameThePathAndTheSystemReason_data();
+    void failuresNameThePathAndTheSystemReason();
+    void unreadableFolderFails();
+    void normalizeFolderPath_data();
+    void normalizeFolderPath();
+    void parentChainRunsFromTheRoot_data();
+    void parentChainRunsFromTheRoot();
+
+private:
+    QTemporaryDir m_tree;
+    QString m_root;
+};
+
+void TestFolderListing::initTestCase() {
+    QVERIFY(m_tree.isValid());
+    m_root = m_tree.path();
+    QDir d(m_root);
+    for (const char* sub : {"sub", "Beta", "alpha", ".hidden"})
+        QVERIFY(d.mkdir(QString::fromLatin1(sub)));
+    for (const char* name : {"quiz.orv", "UPPER.ORV", "Mixed.Orv", "quiz.orv.txt", "notes.txt",
+                             ".secret.orv", "a1.txt", "ab.txt", "b.orvx"})
+        touch(d.filePath(QString::fromLatin1(name)));
+    touch(d.filePath(QStringLiteral("日本語.orv")));
+}
+
+void TestFolderListing::listFilesMatchesPatternIgnoringCase_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("orv in any case, no report, no dot file")
+        << "*.orv" << QStringList{"Mixed.Orv", "quiz.orv", "UPPER.ORV", "日本語.orv"};
+    QTest::newRow("pattern in upper case")
+        << "*.ORV" << QStringList{"Mixed.Orv", "quiz.orv", "UPPER.ORV", "日本語.orv"};
+    QTest::newRow("question mark is one character") << "a?.txt" << QStringList{"a1.txt", "ab.txt"};
+    QTest::newRow("no pattern lists every file but hidden ones")
+        << "" << QStringList{"a1.txt",   "ab.txt",       "b.orvx",    "Mixed.Orv", "notes.txt",
+                             "quiz.orv", "quiz.orv.txt", "UPPER.ORV", "日本語.orv"};
+    QTest::newRow("nothing matches") << "*.doc" << QStringList{};
+}
+
+void TestFolderListing::listFilesMatchesPatternIgnoringCase() {
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, expected);
+    const auto names = listFiles(m_root, pattern);
+    QVERIFY(names.ok());
+    QCOMPARE(names.value(), expected);
+}
+
+void TestFolderListing::listSubfoldersLeavesOutHiddenAndFiles() {
+    const auto names = listSubfolders(m_root);
+    QVERIFY(names.ok());
+    QCOMPARE(names.value(), (QStringList{"alpha", "Beta", "sub"}));
+}
+
+void TestFolderListing::failuresNameThePathAndTheSystemReason_data() {
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("missing folder") << "gone";
+    QTest::newRow("a file, not a folder") << "notes.txt";
+}
+
+void TestFolderListing::failuresNameThePathAndTheSystemReason() {
+    QFETCH(QString, relative);
+    const QString path = m_root + '/' + relative;
+    const auto files = listFiles(path, QStringLiteral("*.orv"));
+    QVERIFY(!files.ok());
+    QCOMPARE(files.failure().path, path);
+    QVERIFY(!files.failure().what.isEmpty());
+    QVERIFY(!files.failure().reason.isEmpty());
+    const auto dirs = listSubfolders(path);
+    QVERIFY(!dirs.ok());
+    QCOMPARE(dirs.failure().path, path);
+    QCOMPARE(dirs.failure().reason, files.failure().reason);
+}
+
+void TestFolderListing::unreadableFolderFails() {
+    if (::geteuid() == 0)
+        QSKIP("running as root: permissions do not stop root from reading a folder");
+    const QString path = m_root + QStringLiteral("/locked");
+    QVERIFY(QDir(m_root).mkdir(QStringLiteral("locked")));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    const auto files = listFiles(path, QString());
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!files.ok());
+    QCOMPARE(files.failure().path, path);
+    QVERIFY(!files.failure().reason.isEmpty());
+}
+
+void TestFolderListing::normalizeFolderPath_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("root stays with its separator") << "/"
+                                                   << "/";
+    QTest::newRow("trailing separator goes") << "/usr/"
+                                             << "/usr";
+    QTest::newRow("dot segments and doubled separators") << "/usr//./lib/../bin"
+                                                         << "/usr/bin";
+    QTest::newRow("relative to the current folder")
+        << "x/y" << QDir::cleanPath(QDir::currentPath() + "/x/y");
+}
+
+void TestFolderListing::normalizeFolderPath() {
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(orv::folders::normalizeFolderPath(input), expected);
+}
+
+void TestFolderListing::parentChainRunsFromTheRoot_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("root alone") << "/" << QStringList{"/"};
+    QTest::newRow("one level") << "/usr" << QStringList{"/", "/usr"};
+    QTest::newRow("three levels") << "/a/b c/d" << QStringList{"/", "/a", "/a/b c", "/a/b c/d"};
+}
+
+void TestFolderListing::parentChainRunsFromTheRoot() {
+    QFETCH(QString, path);
+    QFETCH(QStringList, expected);
+    QCOMPARE(parentChain(path), expected);
+}
+
+QTEST_APPLESS_MAIN(TestFolderListing)
+#include "tst_folderlisting.moc"
