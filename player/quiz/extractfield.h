@@ -21,7 +21,8 @@ struct Field {
 // characters after the marker's first character and ends before the first terminator at or
 // after that start. Absent when the marker does not occur, Unterminated when no terminator
 // follows the start.
-Field ExtractField(QStringView quizText, QStringView marker, qsizetype offset, Terminator terminator);
+Field ExtractField(QStringView quizText, QStringView marker, qsizetype offset,
+                   Terminator terminator);
 
 // Markers and offsets of question n and of its answer (n from 1). The offsets follow the
 // markers' lengths: a question's value follows its marker directly, an answer's after one

@@ -1,0 +1,78 @@
+#include "textfile/systemreason.h"
+
+#include <QFileDevice>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orv::detail {
+
+namespace {
+
+// Our own sentences for the causes a user meets; strerror is Japanese only where the system
+// carries its translations and the user's locale asks for them.
+QString sentenceFor(int error, FileAccess access) {
+    switch (error) {
+    case ENOENT:
+        return access == FileAccess::Read ? QStringLiteral("ファイルが見つかりません。")
+                                          : QStringLiteral("保存先のフォルダーが見つかりません。");
+    case ENOTDIR:
+        return QStringLiteral("パスの途中にフォルダーではないものがあります。");
+    case EISDIR:
+        return QStringLiteral("ファイルではなくフォルダーが指定されています。");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("アクセスが拒否されました。");
+    case EROFS:
+        return QStringLiteral("読み取り専用のドライブです。");
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return QStringLiteral("ディスクの空き容量が足りません。");
+    case EFBIG:
+        return QStringLiteral("ファイルが大きすぎます。");
+    case ENAMETOOLONG:
+        return QStringLiteral("ファイル名またはパスが長すぎます。");
+    case EILSEQ:
+        return QStringLiteral("ファイル名に使えない文字が含まれています。");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("ファイルがほかのプログラムで使用中です。");
+    case EIO:
+        return QStringLiteral("ディスクの読み書き中にエラーが発生しました。");
+    case ENXIO:
+    case ENODEV:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+        return QStringLiteral("ドライブの準備ができていません。");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("開いているファイルが多すぎます。");
+    case ENOMEM:
+        return QStringLiteral("メモリが足りません。");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QString systemReason(int error, const QFileDevice& device, const QString& path, FileAccess access) {
+    // Qt refuses a folder itself, without a system call that fails.
+    if (error == 0 && QFileInfo(path).isDir()) {
+        error = EISDIR;
+    }
+    if (error != 0) {
+        QString sentence = sentenceFor(error, access);
+        if (sentence.isEmpty()) {
+            sentence = QString::fromLocal8Bit(std::strerror(error));
+        }
+        return sentence;
+    }
+    return device.errorString();
+}
+
+} // namespace orv::detail

@@ -1,0 +1,173 @@
+#include "textfile/textfile.h"
+
+#include "codec/cp932.h"
+#include "textfile/systemreason.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orv {
+
+namespace {
+
+using detail::FileAccess;
+
+// Pieces in which files are read and texts encoded: the whole text is held once, as
+// characters, never a second time as bytes.
+constexpr qsizetype kReadPiece = 512 * 1024;
+constexpr qsizetype kEncodePiece = 64 * 1024;
+
+Failure failure(FileAccess access, int error, const QFileDevice& device, const QString& path) {
+    return Failure{access == FileAccess::Read ? QStringLiteral("ファイルを読み込めませんでした。")
+                                              : QStringLiteral("ファイルに書き込めませんでした。"),
+                   path, detail::systemReason(error, device, path, access)};
+}
+
+// Decodes a file's bytes piece by piece into one text: each line, ended by CR LF, a lone CR
+// or the end of the file, is followed by CR LF; a lone LF stays in its line.
+class LineDecoder {
+public:
+    explicit LineDecoder(qint64 expectedBytes)
+        : m_text(qsizetype(qMax<qint64>(expectedBytes, 0)) + 2, Qt::Uninitialized) {}
+
+    // Decodes bytes [0, size) of piece and returns how many bytes at its end are left for
+    // the next piece (at most one: a lead byte whose trail byte may follow).
+    qsizetype take(const char* piece, qsizetype size, bool atEnd) {
+        const char* p = piece;
+        const char* const end = piece + size;
+        if (m_afterCr && p < end) {
+            m_afterCr = false;
+            if (*p == '\n') {
+                ++p;
+            }
+        }
+        while (p < end) {
+            const auto* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+            const char* const lineEnd = cr ? cr : end;
+            reserve(lineEnd - p + 2);
+            qsizetype used = 0;
+            char16_t* const out = data() + m_length;
+            char16_t* const outEnd =
+                cp932::decodeInto(QByteArrayView(p, lineEnd - p), out, cr || atEnd, &used);
+            if (outEnd != out) {
+                m_lineOpen = true;
+            }
+            m_length += outEnd - out;
+            if (!cr) {
+                return (lineEnd - p) - used;
+            }
+            appendLineEnd();
+            p = cr + 1;
+            if (p == end) {
+                m_afterCr = true;
+            } else if (*p == '\n') {
+                ++p;
+            }
+        }
+        return 0;
+    }
+
+    QString finish() {
+        if (m_lineOpen) {
+            reserve(2);
+            appendLineEnd();
+        }
+        m_text.truncate(m_length);
+        return std::move(m_text);
+    }
+
+private:
+    char16_t* data() { return reinterpret_cast<char16_t*>(m_text.data()); }
+
+    void reserve(qsizetype more) {
+        if (m_text.size() - m_length < more) {
+            m_text.resize(qMax(m_text.size() + m_text.size() / 2, m_length + more));
+        }
+    }
+
+    void appendLineEnd() {
+        char16_t* const out = data() + m_length;
+        out[0] = u'\r';
+        out[1] = u'\n';
+        m_length += 2;
+        m_lineOpen = false;
+    }
+
+    QString m_text; // its size is the room; m_length characters are decoded
+    qsizetype m_length = 0;
+    bool m_afterCr = false;  // the last piece ended in CR: an LF that follows belongs to it
+    bool m_lineOpen = false; // characters were decoded since the last line end
+};
+
+} // namespace
+
+Result<QString> ReadTextFile(const QString& path) {
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return failure(FileAccess::Read, errno, file, path);
+    }
+    LineDecoder decoder(file.size());
+    QByteArray piece(kReadPiece, Qt::Uninitialized);
+    qsizetype carried = 0;
+    for (;;) {
+        errno = 0;
+        const qint64 got = file.read(piece.data() + carried, kReadPiece - carried);
+        if (got < 0) {
+            return failure(FileAccess::Read, errno, file, path); // QFile closes on return
+        }
+        const bool atEnd = got == 0;
+        const qsizetype size = carried + qsizetype(got);
+        carried = decoder.take(piece.constData(), size, atEnd);
+        if (atEnd) {
+            break;
+        }
+        std::memmove(piece.data(), piece.constData() + size - carried, size_t(carried));
+    }
+    file.close();
+    return decoder.finish();
+}
+
+Status WriteTextFile(const QString& path, QStringView text) {
+    // The text goes to a temporary file that replaces the old one only once all of it is
+    // written. A folder that refuses new files is written in place, as the only way left.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        return failure(FileAccess::Write, errno, file, path);
+    }
+    QByteArray bytes(2 * kEncodePiece + 2, Qt::Uninitialized);
+    cp932::EncodeState state;
+    qsizetype done = 0;
+    bool last = false;
+    while (!last) {
+        qsizetype count = qMin(kEncodePiece, text.size() - done);
+        last = done + count == text.size();
+        if (!last && QChar::isHighSurrogate(text[done + count - 1].unicode())) {
+            --count; // keep a surrogate pair in one piece
+        }
+        char* end = cp932::encodeInto(text.sliced(done, count), bytes.data(), &state);
+        done += count;
+        if (last) {
+            *end++ = '\r';
+            *end++ = '\n';
+        }
+        const qint64 size = end - bytes.constData();
+        errno = 0;
+        if (file.write(bytes.constData(), size) != size) {
+            // Without commit() the temporary file is removed and the old file stays.
+            return failure(FileAccess::Write, errno, file, path);
+        }
+    }
+    errno = 0;
+    if (!file.commit()) {
+        return failure(FileAccess::Write, errno, file, path);
+    }
+    return success();
+}
+
+} // namespace orv

@@ -1,0 +1,45 @@
+#include "quiz/extractfield.h"
+
+namespace orv::quiz {
+
+Field ExtractField(QStringView quizText, QStringView marker, qsizetype offset,
+                   Terminator terminator) {
+    Field field;
+    const qsizetype at = quizText.indexOf(marker, 0, Qt::CaseSensitive);
+    if (at < 0) {
+        field.kind = Field::Absent;
+        return field;
+    }
+    // Offsets are never negative; a negative one would start before the marker.
+    const qsizetype start = at + qMax<qsizetype>(offset, 0);
+    field.markerAt = at + 1;
+    field.valueStart = start + 1;
+    const QStringView ending = terminator == Terminator::CrLf ? QStringView(u"\r\n") : u";";
+    const qsizetype end = start < quizText.size() ? quizText.indexOf(ending, start) : -1;
+    if (end < 0) {
+        field.kind = Field::Unterminated;
+        return field;
+    }
+    field.kind = Field::Found;
+    field.terminatorAt = end + 1;
+    field.value = quizText.sliced(start, end - start).toString();
+    return field;
+}
+
+QString questionMarker(qint64 n) {
+    return QLatin1Char('#') + QString::number(n) + QLatin1String("q:");
+}
+
+qsizetype questionOffset(qint64 n) {
+    return questionMarker(n).size();
+}
+
+QString answerMarker(qint64 n) {
+    return QLatin1Char('#') + QString::number(n) + QLatin1Char('a');
+}
+
+qsizetype answerOffset(qint64 n) {
+    return answerMarker(n).size() + 1;
+}
+
+} // namespace orv::quiz

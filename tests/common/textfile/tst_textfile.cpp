@@ -1,0 +1,406 @@
+#include "codec/cp932.h"
+#include "textfile/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+using namespace orv;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<unreadable>";
+    }
+    return file.readAll();
+}
+
+bool store(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The reading rules in their plainest form, as the reference for large files.
+QString referenceRead(const QByteArray& bytes) {
+    QString text;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype cr = bytes.indexOf('\r', start);
+        const qsizetype end = cr < 0 ? bytes.size() : cr;
+        text += cp932::decode(bytes.sliced(start, end - start)) + u"\r\n"_s;
+        start = end + 1;
+        if (cr >= 0 && start < bytes.size() && bytes[start] == '\n') {
+            ++start;
+        }
+    }
+    return text;
+}
+
+// Open descriptors of this process, to show that every call closes what it opened.
+int openFiles() {
+    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System).size());
+}
+
+#ifdef Q_OS_UNIX
+// Drops root's power over file permissions while it lives (root passes every permission
+// check, so a test of a refused access has to run as somebody else).
+class Unprivileged {
+public:
+    Unprivileged() : m_root(geteuid() == 0) {
+        if (m_root) {
+            m_ok = setegid(65534) == 0 && seteuid(65534) == 0;
+        }
+    }
+    ~Unprivileged() {
+        if (m_root) {
+            [[maybe_unused]] const int a = seteuid(0);
+            [[maybe_unused]] const int b = setegid(0);
+        }
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_root;
+    bool m_ok = true;
+};
+#endif
+
+} // namespace
+
+class TestTextFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void read_data();
+    void read();
+    void readAcrossPieces_data();
+    void readAcrossPieces();
+    void write_data();
+    void write();
+    void writeLargeTextAcrossPieces();
+    void writeReplacesALongerFile();
+    void readThenWriteAddsOneLineEnd();
+    void writeKeepsPermissions();
+    void writeThroughASymlinkReplacesItsTarget();
+    void failedWriteLeavesTheOldFile();
+    void writeIntoAFolderThatRefusesNewFiles();
+    void failures_data();
+    void failures();
+    void unreadableFile();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestTextFile::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+#ifdef Q_OS_UNIX
+    // Let the unprivileged user of some tests reach the folder.
+    QVERIFY(QFile::setPermissions(
+        m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                           QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+#endif
+}
+
+void TestTextFile::read_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty file") << QByteArray() << QString();
+    QTest::newRow("only CR LF, one empty line") << "\r\n"_ba << u"\r\n"_s;
+    QTest::newRow("only CR") << "\r"_ba << u"\r\n"_s;
+    QTest::newRow("only LF, a line holding it") << "\n"_ba << u"\n\r\n"_s;
+    QTest::newRow("last line without line end") << "a\r\nb"_ba << u"a\r\nb\r\n"_s;
+    QTest::newRow("last line with line end") << "a\r\nb\r\n"_ba << u"a\r\nb\r\n"_s;
+    QTest::newRow("two CR LF at the end") << "a\r\n\r\n"_ba << u"a\r\n\r\n"_s;
+    QTest::newRow("lone CRs") << "a\rb\rc"_ba << u"a\r\nb\r\nc\r\n"_s;
+    QTest::newRow("CR CR LF, then an empty line") << "a\r\r\nb"_ba << u"a\r\n\r\nb\r\n"_s;
+    QTest::newRow("LF line ends stay in one line") << "a\nb\n"_ba << u"a\nb\n\r\n"_s;
+    QTest::newRow("LF before CR stays") << "a\n\rb"_ba << u"a\n\r\nb\r\n"_s;
+    QTest::newRow("LF after CR LF starts a line") << "a\r\n\nb"_ba << u"a\r\n\nb\r\n"_s;
+    QTest::newRow("spaces, tabs, controls, NUL stay")
+        << QByteArray(" a\t\x01\x00 \r\n", 7) << u" a\t\u0001\u0000 \r\n"_s;
+    QTest::newRow("two-byte and half-width characters")
+        << QByteArray::fromHex("955C82A0B1B20D0A945C")
+        << u"\u8868\u3042\uFF71\uFF72\r\n\u80FD\r\n"_s;
+    QTest::newRow("lead byte before CR LF is lone")
+        << QByteArray::fromHex("810D0A41") << u"\uF781\r\nA\r\n"_s;
+    QTest::newRow("lead byte before a lone CR is lone")
+        << QByteArray::fromHex("810D41") << u"\uF781\r\nA\r\n"_s;
+    QTest::newRow("lead byte before LF") << QByteArray::fromHex("810A41") << u"\uF781\nA\r\n"_s;
+    QTest::newRow("lead byte at the end of the file")
+        << QByteArray::fromHex("4181") << u"A\uF781\r\n"_s;
+    QTest::newRow("byte order mark is text")
+        << QByteArray::fromHex("EFBBBF41") << u"\uF7EF\uFF7B\uFF7FA\r\n"_s;
+}
+
+void TestTextFile::read() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QVERIFY(store(path(u"in.txt"_s), bytes));
+    const int before = openFiles();
+    const Result<QString> got = ReadTextFile(path(u"in.txt"_s));
+    QCOMPARE(openFiles(), before);
+    QVERIFY(got.ok());
+    QCOMPARE(got.value(), text);
+}
+
+void TestTextFile::readAcrossPieces_data() {
+    QTest::addColumn<QByteArray>("bytes");
+
+    // Files are read in pieces of 512 KiB; put what spans two bytes on every side of the
+    // piece boundaries.
+    const qsizetype piece = 512 * 1024;
+    const QList<QPair<const char*, QByteArray>> spans = {
+        {"CR LF", "\r\n"_ba},
+        {"CR CR LF", "\r\r\n"_ba},
+        {"two-byte character", QByteArray::fromHex("82A0955C")},
+        {"lead byte before CR", QByteArray::fromHex("810D0A")},
+        {"lone lead byte", QByteArray::fromHex("8141")},
+        {"undefined pair", QByteArray::fromHex("858140")},
+    };
+    for (const auto& [name, span] : spans) {
+        for (qsizetype shift = -3; shift <= 1; ++shift) {
+            QByteArray bytes;
+            bytes.fill('x', piece + shift);
+            bytes.replace(1000, 2, "\r\n");
+            bytes += span;
+            bytes += QByteArray(piece, 'y');
+            bytes += span;
+            QTest::addRow("%s at %lld", name, qlonglong(shift)) << bytes;
+        }
+    }
+    QByteArray mixed;
+    for (int line = 0; line < 40000; ++line) {
+        mixed += QByteArray::fromHex("96E2") + QByteArray::number(line) +
+                 QByteArray::fromHex("3A82A082A2B1B2955C") + (line % 7 == 0 ? "\r" : "\r\n");
+    }
+    QTest::newRow("many lines") << mixed;
+}
+
+void TestTextFile::readAcrossPieces() {
+    QFETCH(QByteArray, bytes);
+    QVERIFY(store(path(u"big.txt"_s), bytes));
+    const Result<QString> got = ReadTextFile(path(u"big.txt"_s));
+    QVERIFY(got.ok());
+    QCOMPARE(got.value(), referenceRead(bytes));
+}
+
+void TestTextFile::write_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty text, two bytes") << QString() << "\r\n"_ba;
+    QTest::newRow("one line") << u"a"_s << "a\r\n"_ba;
+    QTest::newRow("own line ends unchanged") << u"a\r\nb\nc\rd"_s << "a\r\nb\nc\rd\r\n"_ba;
+    QTest::newRow("two-byte and half-width characters")
+        << u"\u8868\u3042\uFF71"_s << QByteArray::fromHex("955C82A0B10D0A");
+    QTest::newRow("unencodable as one ? each") << u"a\U0001F600b\uFEFFc"_s << "a?b?c\r\n"_ba;
+    QTest::newRow("JIS variants as the code page's bytes")
+        << u"1\u301C2\u00A5"_s << QByteArray::fromHex("31816032") + "\\\r\n";
+    QTest::newRow("no line is broken") << QString(5000, u'a') << QByteArray(5000, 'a') + "\r\n";
+}
+
+void TestTextFile::write() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    const int before = openFiles();
+    QVERIFY(WriteTextFile(path(u"out.txt"_s), text).ok());
+    QCOMPARE(openFiles(), before);
+    QCOMPARE(contents(path(u"out.txt"_s)), bytes);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"out.txt"_s});
+}
+
+void TestTextFile::writeLargeTextAcrossPieces() {
+    // Texts are encoded in pieces of 64 Ki characters: a surrogate pair and a lone lead
+    // byte's stand-in followed by a duplicate code sit on the boundaries.
+    const qsizetype piece = 64 * 1024;
+    QString text(piece - 1, u'a');
+    text += u"\U0001F600"_s;
+    text += QString(piece - 2, u'\u3042');
+    text += cp932::decode(QByteArray::fromHex("81FA4A"));
+    text += QString(piece, u'b');
+    QVERIFY(WriteTextFile(path(u"big.txt"_s), text).ok());
+    QCOMPARE(contents(path(u"big.txt"_s)), cp932::encode(text) + "\r\n");
+    QVERIFY(contents(path(u"big.txt"_s)).contains(QByteArray::fromHex("81FA4A")));
+}
+
+void TestTextFile::writeReplacesALongerFile() {
+    QVERIFY(store(path(u"doc.txt"_s), QByteArray(10000, 'o')));
+    QVERIFY(WriteTextFile(path(u"doc.txt"_s), u"new"_s).ok());
+    QCOMPARE(contents(path(u"doc.txt"_s)), "new\r\n"_ba);
+}
+
+void TestTextFile::readThenWriteAddsOneLineEnd() {
+    // Every character kind, undecodable bytes included, comes back as the same bytes.
+    const QByteArray bytes = QByteArray::fromHex("955C8160B1A0FDF0408740FA40") + "\\~|\r\n" +
+                             QByteArray::fromHex("8540EF81FC") + "\r\n";
+    QVERIFY(store(path(u"doc.txt"_s), bytes));
+    const Result<QString> text = ReadTextFile(path(u"doc.txt"_s));
+    QVERIFY(text.ok());
+    QVERIFY(WriteTextFile(path(u"doc.txt"_s), text.value()).ok());
+    QCOMPARE(contents(path(u"doc.txt"_s)), bytes + "\r\n");
+}
+
+void TestTextFile::writeKeepsPermissions() {
+    const QString file = path(u"report.txt"_s);
+    QVERIFY(store(file, "old"_ba));
+    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(file, permissions));
+    QVERIFY(WriteTextFile(file, u"new"_s).ok());
+    QCOMPARE(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser), permissions);
+    QCOMPARE(contents(file), "new\r\n"_ba);
+}
+
+void TestTextFile::writeThroughASymlinkReplacesItsTarget() {
+#ifdef Q_OS_UNIX
+    QVERIFY(store(path(u"target.txt"_s), "old"_ba));
+    QVERIFY(QFile::link(path(u"target.txt"_s), path(u"link.txt"_s)));
+    QVERIFY(WriteTextFile(path(u"link.txt"_s), u"new"_s).ok());
+    QVERIFY(QFileInfo(path(u"link.txt"_s)).isSymLink());
+    QCOMPARE(contents(path(u"target.txt"_s)), "new\r\n"_ba);
+#else
+    QSKIP("symbolic links are a Unix matter here");
+#endif
+}
+
+void TestTextFile::failedWriteLeavesTheOldFile() {
+#ifdef Q_OS_UNIX
+    // A file size limit makes the write fail part-way, as a full disk would.
+    const QString file = path(u"report.txt"_s);
+    QVERIFY(store(file, "old report\r\n"_ba));
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Status status = WriteTextFile(file, QString(100000, u'\u3042'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!status.ok());
+    QCOMPARE(status.failure().path, file);
+    QCOMPARE(status.failure().what, u"ファイルに書き込めませんでした。"_s);
+    QCOMPARE(status.failure().reason, u"ファイルが大きすぎます。"_s);
+    QCOMPARE(contents(file), "old report\r\n"_ba);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"report.txt"_s});
+#else
+    QSKIP("needs a file size limit");
+#endif
+}
+
+void TestTextFile::writeIntoAFolderThatRefusesNewFiles() {
+#ifdef Q_OS_UNIX
+    const QString folder = path(u"locked"_s);
+    QVERIFY(QDir().mkdir(folder));
+    const QString file = folder + u"/report.txt"_s;
+    QVERIFY(store(file, "old report, longer than the new one\r\n"_ba));
+    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                          QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QVERIFY(QFile::setPermissions(file, everyone));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther | QFile::ReadGroup |
+                                              QFile::ExeGroup));
+    Status status = success();
+    Status fresh = success();
+    {
+        Unprivileged user;
+        QVERIFY(user.ok());
+        status = WriteTextFile(file, u"new"_s);
+        fresh = WriteTextFile(folder + u"/other.txt"_s, u"new"_s);
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY2(status.ok(), qPrintable(status.ok() ? QString() : status.failure().reason));
+    QCOMPARE(contents(file), "new\r\n"_ba);
+    QCOMPARE(QFile::permissions(file) & everyone, everyone);
+    // A new file cannot be made there at all, and the failure says why.
+    QVERIFY(!fresh.ok());
+    QCOMPARE(fresh.failure().reason, u"アクセスが拒否されました。"_s);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"report.txt"_s});
+#else
+    QSKIP("needs Unix permissions");
+#endif
+}
+
+void TestTextFile::failures_data() {
+    QTest::addColumn<bool>("writing");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("read: no file") << false << u"missing.txt"_s << u"ファイルが見つかりません。"_s;
+    QTest::newRow("read: no folder")
+        << false << u"nofolder/quiz.orv"_s << u"ファイルが見つかりません。"_s;
+    QTest::newRow("read: a folder")
+        << false << u"folder"_s << u"ファイルではなくフォルダーが指定されています。"_s;
+    QTest::newRow("read: a folder with its separator")
+        << false << u"folder/"_s << u"ファイルではなくフォルダーが指定されています。"_s;
+    QTest::newRow("read: a file on the way")
+        << false << u"plain.txt/quiz.orv"_s << u"パスの途中にフォルダーではないものがあります。"_s;
+    QTest::newRow("write: no folder")
+        << true << u"nofolder/report.txt"_s << u"保存先のフォルダーが見つかりません。"_s;
+    QTest::newRow("write: a folder")
+        << true << u"folder"_s << u"ファイルではなくフォルダーが指定されています。"_s;
+    QTest::newRow("write: a file on the way")
+        << true << u"plain.txt/report.txt"_s << u"パスの途中にフォルダーではないものがあります。"_s;
+}
+
+void TestTextFile::failures() {
+    QFETCH(bool, writing);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QVERIFY(QDir().mkdir(path(u"folder"_s)));
+    QVERIFY(store(path(u"plain.txt"_s), "plain"_ba));
+    const QStringList entries =
+        QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QString target = path(name);
+
+    const int before = openFiles();
+    const Failure failure =
+        writing ? WriteTextFile(target, u"text"_s).failure() : ReadTextFile(target).failure();
+    QCOMPARE(openFiles(), before);
+    QCOMPARE(failure.what, writing ? u"ファイルに書き込めませんでした。"_s
+                                   : u"ファイルを読み込めませんでした。"_s);
+    QCOMPARE(failure.path, target);
+    QCOMPARE(failure.reason, reason);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+    QCOMPARE(contents(path(u"plain.txt"_s)), "plain"_ba);
+}
+
+void TestTextFile::unreadableFile() {
+#ifdef Q_OS_UNIX
+    const QString file = path(u"secret.orv"_s);
+    QVERIFY(store(file, "#title:x\r\n"_ba));
+    QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
+    Failure failure;
+    {
+        Unprivileged user;
+        QVERIFY(user.ok());
+        const Result<QString> got = ReadTextFile(file);
+        QVERIFY(!got.ok());
+        failure = got.failure();
+    }
+    QCOMPARE(failure.reason, u"アクセスが拒否されました。"_s);
+    QCOMPARE(failure.path, file);
+#else
+    QSKIP("needs Unix permissions");
+#endif
+}
+
+QTEST_APPLESS_MAIN(TestTextFile)
+#include "tst_textfile.moc"
