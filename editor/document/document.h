@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+
+// The editor's document files: the document path, Open, Save and the window caption, as
+// operations on the four values that the editor window holds.
+namespace kardo {
+
+inline const QString kAppTitle = QStringLiteral("カルドリン");
+inline const QString kStartCaption = QStringLiteral("カルドリン - 文書1.txt");
+inline const QString kReadingCaption = QStringLiteral("読み込み中");
+inline const QString kWritingCaption = QStringLiteral("書き込み中");
+
+// The caption after an Open or a Save: the title followed by the file name box's whole text.
+QString captionFor(const QString& fileName);
+
+// The four values that the operations read and change: the document (the document box's
+// exact text, line ends as CR LF), the file name box, the directory list's folder and the
+// window caption.
+class DocumentHost {
+public:
+    virtual ~DocumentHost() = default;
+
+    virtual QString document() const = 0;
+    // Replaces the whole document at once, as Open does.
+    virtual void loadDocument(const QString& text) = 0;
+    // Replaces the whole document as an edit that the document box can undo.
+    virtual void replaceDocument(const QString& text) = 0;
+
+    virtual QString fileName() const = 0;
+    virtual void setFileName(const QString& name) = 0;
+
+    // Qt's "/" form; ends with a separator only at a root.
+    virtual QString folder() const = 0;
+
+    virtual QString caption() const = 0;
+    virtual void setCaption(const QString& caption) = 0;
+};
+
+// The folder, joined by one separator unless it already ends with one, then the file name as
+// it is: not trimmed, not checked, a folder part kept.
+QString documentPath(const QString& folder, const QString& fileName);
+
+enum class OpenForm {
+    Button, // the previous document stays until the file has been read
+    Menu,   // the document is emptied first
+};
+
+// Reads the file at the document path into the document and names it in the caption. On
+// failure the document and the caption are what they were before, and the failure comes back.
+orv::Status openDocument(DocumentHost& host, OpenForm form);
+
+// Writes the document to the document path and names it in the caption. On failure the
+// caption is what it was before (the file is left whole by the writing) and the failure comes
+// back.
+orv::Status saveDocument(DocumentHost& host);
+
+// New: the empty document, as an undoable edit; file name and caption unchanged.
+void newDocument(DocumentHost& host);
+
+// Clear all: the empty document (undoable), the empty file name, the start caption.
+void clearAll(DocumentHost& host);
+
+} // namespace kardo

@@ -1,0 +1,16 @@
+#include "platform/program.h"
+#include "window/form1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    orv::ui::setupApplication(app);
+    const bool minimized = orv::ui::takeStartMinimizedRequest();
+    kardo::Form1 window;
+    if (minimized)
+        window.showMinimized();
+    else
+        window.show();
+    return app.exec();
+}

@@ -1,0 +1,112 @@
+#include "window/documentbox.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+namespace kardo {
+
+static constexpr char16_t kParagraphBreak = u'\u2029';
+
+DocumentBox::DocumentBox(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        m_textValid = false;
+        m_text.clear();
+    });
+}
+
+QString DocumentBox::toBoxText(const QString& text) {
+    // CR LF stays as it is: the box takes the pair as one paragraph break.
+    auto isLone = [&text](qsizetype i) {
+        const QChar c = text.at(i);
+        if (c == u'\n')
+            return i == 0 || text.at(i - 1) != u'\r';
+        if (c == u'\r')
+            return i + 1 == text.size() || text.at(i + 1) != u'\n';
+        return false;
+    };
+    qsizetype first = 0;
+    while (first < text.size() && !isLone(first))
+        ++first;
+    if (first == text.size())
+        return text;
+
+    QString boxText = text;
+    char16_t* out = reinterpret_cast<char16_t*>(boxText.data());
+    for (qsizetype i = first; i < text.size(); ++i) {
+        if (isLone(i))
+            out[i] = text.at(i) == u'\n' ? kLoneLf : kLoneCr;
+    }
+    return boxText;
+}
+
+QString DocumentBox::fromBoxText(QStringView raw, QStringView paragraphBreak) {
+    qsizetype breaks = 0;
+    for (QChar c : raw)
+        breaks += c == kParagraphBreak;
+    QString text;
+    text.reserve(raw.size() + breaks * (paragraphBreak.size() - 1));
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char16_t c = raw.at(i).unicode();
+        if (c != kParagraphBreak && c != kLoneLf && c != kLoneCr)
+            continue;
+        text.append(raw.mid(from, i - from));
+        if (c == kParagraphBreak)
+            text.append(paragraphBreak);
+        else
+            text.append(QChar(c == kLoneLf ? u'\n' : u'\r'));
+        from = i + 1;
+    }
+    text.append(raw.mid(from));
+    return text;
+}
+
+QString DocumentBox::text() const {
+    if (!m_textValid) {
+        m_text = fromBoxText(document()->toRawText(), u"\r\n");
+        m_textValid = true;
+    }
+    return m_text;
+}
+
+void DocumentBox::setText(const QString& text) {
+    setPlainText(toBoxText(text));
+    m_text = text;
+    m_textValid = true;
+}
+
+void DocumentBox::replaceText(const QString& text) {
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(toBoxText(text));
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    m_text = text;
+    m_textValid = true;
+}
+
+void DocumentBox::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::ShiftModifier) {
+        QKeyEvent plain(event->type(), event->key(), Qt::NoModifier, event->text(),
+                        event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+QMimeData* DocumentBox::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    data->setText(fromBoxText(textCursor().selection().toRawText(), u"\n"));
+    return data;
+}
+
+} // namespace kardo

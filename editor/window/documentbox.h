@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+
+namespace kardo {
+
+// The document box: a plain text box that gives back exactly the text it was given. Each
+// CR LF is a paragraph break of the box; a lone LF and a lone CR are kept as characters of
+// their own (shown through private-use stand-ins inside the box); every other character,
+// U+00A0 among them, is kept as it is.
+class DocumentBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DocumentBox(QWidget* parent = nullptr);
+
+    // The exact text, paragraph breaks as CR LF.
+    QString text() const;
+    // Replaces the whole text at once; the box's undo history starts afresh.
+    void setText(const QString& text);
+    // Replaces the whole text as one edit, which Ctrl+Z undoes.
+    void replaceText(const QString& text);
+
+    // The characters that stand for a lone LF and a lone CR inside the box.
+    static constexpr char16_t kLoneLf = u'\uF8F0';
+    static constexpr char16_t kLoneCr = u'\uF8F1';
+
+protected:
+    // Shift+Enter makes a paragraph break, as Enter does, not a line separator that the code
+    // page cannot hold.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Copies give lone LF and CR back as themselves, paragraph breaks as LF, U+00A0 kept.
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    // The text as the box would hold it: lone LF and CR replaced by their stand-ins.
+    static QString toBoxText(const QString& text);
+    // The box's raw text back into the exact text.
+    static QString fromBoxText(QStringView raw, QStringView paragraphBreak);
+
+    // The exact text while the box is unchanged since it was last set or read.
+    mutable QString m_text;
+    mutable bool m_textValid = true;
+};
+
+} // namespace kardo

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "document/document.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QGroupBox;
+
+namespace orv::ui {
+class DriveList;
+class DirList;
+class FileList;
+} // namespace orv::ui
+
+namespace kardo {
+
+class DocumentBox;
+class DocumentPrinter;
+
+// The editor's only window: the document box, the folder browser panel with the file name
+// box, the buttons, the font name, font size and search groups, and the menus. It binds the
+// elements to the document operations and holds no rules of its own.
+class Form1 : public QMainWindow, private DocumentHost {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Tests: Print writes its print document into a PDF file at the path instead of sending it
+    // to the default printer.
+    void setPrintOutputFile(const QString& pdfPath);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createElements(QWidget* client);
+    void createMenus();
+
+    // Commands.
+    void openFromButton();
+    void openFromMenu();
+    void save();
+    void newFile();
+    void clearAll();
+    void takeFileName();
+    void applyFontName();
+    void applyFontSize();
+    void search();
+    void print();
+    void showCaution();
+    void showUsage();
+    void showSupport();
+    void showVersion();
+    void quit();
+
+    void reportIfFailed(const orv::Status& status);
+    void finishPrinting();
+
+    // DocumentHost
+    QString document() const override;
+    void loadDocument(const QString& text) override;
+    void replaceDocument(const QString& text) override;
+    QString fileName() const override;
+    void setFileName(const QString& name) override;
+    QString folder() const override;
+    QString caption() const override;
+    void setCaption(const QString& caption) override;
+
+    DocumentBox* m_T = nullptr;
+    orv::ui::DriveList* m_Drive1 = nullptr;
+    orv::ui::DirList* m_Dir1 = nullptr;
+    orv::ui::FileList* m_File1 = nullptr;
+    QLineEdit* m_fbox = nullptr;
+    QLineEdit* m_T2 = nullptr;
+    QLineEdit* m_T3 = nullptr;
+    QLineEdit* m_T4 = nullptr;
+    QLabel* m_z = nullptr;
+    QString m_caption;
+    std::unique_ptr<DocumentPrinter> m_printer;
+};
+
+} // namespace kardo
