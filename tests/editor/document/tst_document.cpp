@@ -1,0 +1,266 @@
+#include "document/document.h"
+#include "document/search.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kardo;
+
+namespace {
+
+// The four values as plain data, with a log of every change in order.
+class FakeHost : public DocumentHost {
+public:
+    QString doc, name, dir, title = kStartCaption;
+    QStringList log;
+
+    QString document() const override { return doc; }
+    void loadDocument(const QString& text) override {
+        doc = text;
+        log << QStringLiteral("load:") + text;
+    }
+    void replaceDocument(const QString& text) override {
+        doc = text;
+        log << QStringLiteral("edit:") + text;
+    }
+    QString fileName() const override { return name; }
+    void setFileName(const QString& n) override {
+        name = n;
+        log << QStringLiteral("name:") + n;
+    }
+    QString folder() const override { return dir; }
+    QString caption() const override { return title; }
+    void setCaption(const QString& c) override {
+        title = c;
+        log << QStringLiteral("caption:") + c;
+    }
+};
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(kardo::OpenForm)
+
+class TestDocument : public QObject {
+    Q_OBJECT
+private slots:
+    void documentPath_data();
+    void documentPath();
+    void open_data();
+    void open();
+    void openFailureRestores_data();
+    void openFailureRestores();
+    void save();
+    void saveFailureKeepsCaptionAndFile_data();
+    void saveFailureKeepsCaptionAndFile();
+    void openThenSaveAddsOneLineEnd_data();
+    void openThenSaveAddsOneLineEnd();
+    void newKeepsNameAndCaption();
+    void clearAll();
+    void search_data();
+    void search();
+};
+
+void TestDocument::documentPath_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("root has its separator") << "/" << "a.txt" << "/a.txt";
+    QTest::newRow("folder gets one separator") << "/home/u" << "a.txt" << "/home/u/a.txt";
+    QTest::newRow("name with a folder part") << "/home/u" << "sub/a.txt" << "/home/u/sub/a.txt";
+    QTest::newRow("empty name is the folder") << "/home/u" << "" << "/home/u/";
+    QTest::newRow("name not trimmed") << "/home/u" << " a.txt " << "/home/u/ a.txt ";
+}
+
+void TestDocument::documentPath() {
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QCOMPARE(kardo::documentPath(folder, name), path);
+}
+
+void TestDocument::open_data() {
+    QTest::addColumn<OpenForm>("form");
+    QTest::addColumn<QStringList>("log");
+    const QString text = QStringLiteral("一行目\r\n二行目\r\n");
+    QTest::newRow("button keeps the document while reading")
+        << OpenForm::Button
+        << QStringList{"caption:" + kReadingCaption, "load:" + text,
+                       "caption:" + captionFor("sub/文書.txt")};
+    QTest::newRow("menu empties the document first")
+        << OpenForm::Menu
+        << QStringList{"load:", "caption:" + kReadingCaption, "load:" + text,
+                       "caption:" + captionFor("sub/文書.txt")};
+}
+
+void TestDocument::open() {
+    QFETCH(OpenForm, form);
+    QFETCH(QStringList, log);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    // 一行目 CR LF 二行目 (no line end) in code page 932
+    writeBytes(dir.filePath("sub/文書.txt"), QByteArray::fromHex("88ea8d7396da0d0a93f18d7396da"));
+
+    FakeHost host;
+    host.doc = "previous";
+    host.dir = dir.path();
+    host.name = "sub/文書.txt";
+    const orv::Status opened = openDocument(host, form);
+    QVERIFY(opened.ok());
+    QCOMPARE(host.log, log);
+    QCOMPARE(host.doc, QStringLiteral("一行目\r\n二行目\r\n"));
+}
+
+void TestDocument::openFailureRestores_data() {
+    QTest::addColumn<OpenForm>("form");
+    QTest::addColumn<QString>("name");
+    for (auto [form, formName] : {std::pair{OpenForm::Button, "button"}, {OpenForm::Menu, "menu"}}) {
+        QTest::addRow("%s: no such file", formName) << form << "missing.txt";
+        QTest::addRow("%s: empty name", formName) << form << "";
+        QTest::addRow("%s: missing folder part", formName) << form << "nowhere/a.txt";
+    }
+}
+
+void TestDocument::openFailureRestores() {
+    QFETCH(OpenForm, form);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    FakeHost host;
+    host.doc = "typed text\r\n";
+    host.dir = dir.path();
+    host.name = name;
+    host.title = captionFor("before.txt");
+
+    const orv::Status opened = openDocument(host, form);
+    QVERIFY(!opened.ok());
+    QCOMPARE(opened.failure().path, kardo::documentPath(dir.path(), name));
+    QVERIFY(!opened.failure().what.isEmpty());
+    QCOMPARE(host.doc, QStringLiteral("typed text\r\n"));
+    QCOMPARE(host.title, captionFor("before.txt"));
+    QCOMPARE(host.name, name);
+    QVERIFY(!QFile::exists(kardo::documentPath(dir.path(), name)) || name.isEmpty());
+}
+
+void TestDocument::save() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    FakeHost host;
+    host.dir = dir.path();
+    host.name = "sub/新しい.txt";
+    host.doc = QStringLiteral("表\r\nｶﾅ");
+    QVERIFY(saveDocument(host).ok());
+    QCOMPARE(host.log, (QStringList{"caption:" + kWritingCaption,
+                                    "caption:" + captionFor("sub/新しい.txt")}));
+    QCOMPARE(readBytes(dir.filePath("sub/新しい.txt")), QByteArray::fromHex("955c0d0ab6c50d0a"));
+    QCOMPARE(host.doc, QStringLiteral("表\r\nｶﾅ"));
+}
+
+void TestDocument::saveFailureKeepsCaptionAndFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty name is the folder") << "";
+    QTest::newRow("missing folder part") << "nowhere/a.txt";
+    QTest::newRow("name of a folder") << "folder";
+}
+
+void TestDocument::saveFailureKeepsCaptionAndFile() {
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    FakeHost host;
+    host.dir = dir.path();
+    host.name = name;
+    host.doc = "text";
+    const orv::Status saved = saveDocument(host);
+    QVERIFY(!saved.ok());
+    QCOMPARE(saved.failure().path, kardo::documentPath(dir.path(), name));
+    QCOMPARE(host.title, kStartCaption);
+    QCOMPARE(host.doc, QStringLiteral("text"));
+    QVERIFY(QFileInfo(dir.filePath("folder")).isDir());
+}
+
+void TestDocument::openThenSaveAddsOneLineEnd_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("ends with CR LF") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n\r\n");
+    QTest::newRow("last line without end") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n\r\n");
+    QTest::newRow("empty file") << QByteArray() << QByteArray("\r\n");
+    QTest::newRow("lone CR becomes CR LF, lone LF stays")
+        << QByteArray("a\rb\nc\r\n") << QByteArray("a\r\nb\nc\r\n\r\n");
+}
+
+void TestDocument::openThenSaveAddsOneLineEnd() {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("f.txt"), file);
+    FakeHost host;
+    host.dir = dir.path();
+    host.name = "f.txt";
+    QVERIFY(openDocument(host, OpenForm::Menu).ok());
+    QVERIFY(saveDocument(host).ok());
+    QCOMPARE(readBytes(dir.filePath("f.txt")), saved);
+}
+
+void TestDocument::newKeepsNameAndCaption() {
+    FakeHost host;
+    host.doc = "text";
+    host.name = "a.txt";
+    host.title = captionFor("a.txt");
+    newDocument(host);
+    QCOMPARE(host.log, QStringList{"edit:"});
+    QCOMPARE(host.name, QStringLiteral("a.txt"));
+    QCOMPARE(host.title, captionFor("a.txt"));
+}
+
+void TestDocument::clearAll() {
+    FakeHost host;
+    host.doc = "text";
+    host.name = "a.txt";
+    host.title = captionFor("a.txt");
+    kardo::clearAll(host);
+    QCOMPARE(host.log, (QStringList{"edit:", "name:", "caption:" + kStartCaption}));
+    QCOMPARE(kStartCaption, QStringLiteral("カルドリン - 文書1.txt"));
+}
+
+void TestDocument::search_data() {
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<qsizetype>("position");
+    QTest::newRow("at the start") << "abc" << "a" << qsizetype(1);
+    QTest::newRow("absent") << "abc" << "x" << qsizetype(0);
+    QTest::newRow("after a line end, CR LF counts two") << "ab\r\ncd" << "c" << qsizetype(5);
+    QTest::newRow("Japanese counts one") << "日本語の文" << "文" << qsizetype(5);
+    QTest::newRow("first of several") << "xaxa" << "a" << qsizetype(2);
+    QTest::newRow("case differs") << "Abc" << "a" << qsizetype(0);
+    QTest::newRow("width differs") << "ＡA" << "A" << qsizetype(2);
+    QTest::newRow("kana forms differ") << "かカ" << "カ" << qsizetype(2);
+    QTest::newRow("empty text in a document") << "abc" << "" << qsizetype(1);
+    QTest::newRow("empty text in the empty document") << "" << "" << qsizetype(0);
+    QTest::newRow("text in the empty document") << "" << "a" << qsizetype(0);
+    QTest::newRow("across a line end") << "a\r\nb" << "\r\nb" << qsizetype(2);
+}
+
+void TestDocument::search() {
+    QFETCH(QString, document);
+    QFETCH(QString, needle);
+    QFETCH(qsizetype, position);
+    QCOMPARE(searchPosition(document, needle), position);
+}
+
+QTEST_APPLESS_MAIN(TestDocument)
+#include "tst_document.moc"
