@@ -21,9 +21,11 @@ public:
     // Replaces the whole text as one edit, which Ctrl+Z undoes.
     void replaceText(const QString& text);
 
-    // The characters that stand for a lone LF and a lone CR inside the box.
-    static constexpr char16_t kLoneLf = u'\uF8F0';
-    static constexpr char16_t kLoneCr = u'\uF8F1';
+    // The characters that stand for a lone LF and a lone CR inside the box: private-use
+    // characters that the code page 932 decoder never gives (it uses U+E000-U+E757 for the
+    // user-defined area, U+F780-U+F7FF and U+F8F0-U+F8F3 for bytes that form no character).
+    static constexpr char16_t kLoneLf = u'\uF8E0';
+    static constexpr char16_t kLoneCr = u'\uF8E1';
 
 protected:
     // Shift+Enter makes a paragraph break, as Enter does, not a line separator that the code
