@@ -4,7 +4,9 @@
 
 namespace kardo {
 
-QString captionFor(const QString& fileName) { return kAppTitle + QStringLiteral(" - ") + fileName; }
+QString captionFor(const QString& fileName) {
+    return kAppTitle + QStringLiteral(" - ") + fileName;
+}
 
 static bool endsWithSeparator(const QString& folder) {
     if (folder.endsWith(QLatin1Char('/')))
@@ -23,11 +25,8 @@ QString documentPath(const QString& folder, const QString& fileName) {
 }
 
 orv::Status openDocument(DocumentHost& host, OpenForm form) {
-    QString previous;
-    if (form == OpenForm::Menu) {
-        previous = host.document();
-        host.loadDocument(QString());
-    }
+    if (form == OpenForm::Menu)
+        host.setDocumentAside();
     const QString path = documentPath(host.folder(), host.fileName());
     const QString previousCaption = host.caption();
     host.setCaption(kReadingCaption);
@@ -35,7 +34,7 @@ orv::Status openDocument(DocumentHost& host, OpenForm form) {
     orv::Result<QString> text = orv::ReadTextFile(path);
     if (!text) {
         if (form == OpenForm::Menu)
-            host.loadDocument(previous);
+            host.restoreDocument();
         host.setCaption(previousCaption);
         return text.failure();
     }
@@ -58,7 +57,9 @@ orv::Status saveDocument(DocumentHost& host) {
     return orv::success();
 }
 
-void newDocument(DocumentHost& host) { host.replaceDocument(QString()); }
+void newDocument(DocumentHost& host) {
+    host.replaceDocument(QString());
+}
 
 void clearAll(DocumentHost& host) {
     host.replaceDocument(QString());

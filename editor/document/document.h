@@ -28,6 +28,10 @@ public:
     virtual void loadDocument(const QString& text) = 0;
     // Replaces the whole document as an edit that the document box can undo.
     virtual void replaceDocument(const QString& text) = 0;
+    // Empties the document but keeps the previous one aside, as it was (caret, undo history),
+    // until restoreDocument() brings it back or the next loadDocument() lets it go.
+    virtual void setDocumentAside() = 0;
+    virtual void restoreDocument() = 0;
 
     virtual QString fileName() const = 0;
     virtual void setFileName(const QString& name) = 0;

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -14,10 +15,55 @@ DocumentBox::DocumentBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connect(document(), &QTextDocument::contentsChange, this, [this] {
+    attach(document());
+}
+
+void DocumentBox::attach(QTextDocument* doc) {
+    // The box keeps its documents itself, so that one set aside outlives the switch.
+    doc->setParent(this);
+    doc->setDefaultFont(font());
+    if (doc != document())
+        setDocument(doc);
+    connect(doc, &QTextDocument::contentsChange, this, [this] {
         m_textValid = false;
         m_text.clear();
     });
+}
+
+void DocumentBox::setAside() {
+    dropAside();
+    m_aside.document = document();
+    m_aside.cursor = textCursor();
+    m_aside.horizontal = horizontalScrollBar()->value();
+    m_aside.vertical = verticalScrollBar()->value();
+    m_aside.text = std::move(m_text);
+    m_aside.textValid = m_textValid;
+    disconnect(m_aside.document, nullptr, this, nullptr);
+
+    auto* empty = new QTextDocument(this);
+    empty->setDocumentLayout(new QPlainTextDocumentLayout(empty));
+    attach(empty);
+    m_text.clear();
+    m_textValid = true;
+}
+
+void DocumentBox::restoreAside() {
+    if (!m_aside.document)
+        return;
+    QTextDocument* current = document();
+    attach(m_aside.document);
+    delete current;
+    setTextCursor(m_aside.cursor);
+    horizontalScrollBar()->setValue(m_aside.horizontal);
+    verticalScrollBar()->setValue(m_aside.vertical);
+    m_text = std::move(m_aside.text);
+    m_textValid = m_aside.textValid;
+    m_aside = Aside();
+}
+
+void DocumentBox::dropAside() {
+    delete m_aside.document;
+    m_aside = Aside();
 }
 
 QString DocumentBox::toBoxText(const QString& text) {
@@ -76,6 +122,7 @@ QString DocumentBox::text() const {
 }
 
 void DocumentBox::setText(const QString& text) {
+    dropAside();
     setPlainText(toBoxText(text));
     m_text = text;
     m_textValid = true;

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextCursor>
 
 namespace kardo {
 
@@ -21,6 +22,11 @@ public:
     // Replaces the whole text as one edit, which Ctrl+Z undoes.
     void replaceText(const QString& text);
 
+    // Shows the empty text and keeps the current one aside with its caret, scroll position and
+    // undo history; restoreAside() brings it back as it was, setText() lets it go.
+    void setAside();
+    void restoreAside();
+
     // The characters that stand for a lone LF and a lone CR inside the box: private-use
     // characters that the code page 932 decoder never gives (it uses U+E000-U+E757 for the
     // user-defined area, U+F780-U+F7FF and U+F8F0-U+F8F3 for bytes that form no character).
@@ -39,6 +45,20 @@ private:
     static QString toBoxText(const QString& text);
     // The box's raw text back into the exact text.
     static QString fromBoxText(QStringView raw, QStringView paragraphBreak);
+
+    // Shows the document in the box, and follows its changes.
+    void attach(QTextDocument* document);
+    void dropAside();
+
+    struct Aside {
+        QTextDocument* document = nullptr;
+        QTextCursor cursor;
+        int horizontal = 0;
+        int vertical = 0;
+        QString text;
+        bool textValid = false;
+    };
+    Aside m_aside;
 
     // The exact text while the box is unchanged since it was last set or read.
     mutable QString m_text;

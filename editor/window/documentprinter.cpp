@@ -17,9 +17,13 @@ static const QString kCannotFinish =
 
 DocumentPrinter::DocumentPrinter() = default;
 
-DocumentPrinter::~DocumentPrinter() { (void)finish(); }
+DocumentPrinter::~DocumentPrinter() {
+    (void)finish();
+}
 
-void DocumentPrinter::setOutputFile(const QString& pdfPath) { m_outputFile = pdfPath; }
+void DocumentPrinter::setOutputFile(const QString& pdfPath) {
+    m_outputFile = pdfPath;
+}
 
 orv::Status DocumentPrinter::begin() {
     if (m_outputFile.isEmpty()) {

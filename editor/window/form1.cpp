@@ -87,14 +87,14 @@ void Form1::createElements(QWidget* client) {
     m_fbox->setAccessibleName(QStringLiteral("ファイル名"));
     m_fbox->setAccessibleDescription(QStringLiteral("開く、または保存する文書のファイル名"));
 
-    auto* command2 = element<QPushButton>(client, "Command2", 5520, 720, 735, 375,
-                                          QStringLiteral("開く"));
-    auto* command3 = element<QPushButton>(client, "Command3", 6240, 720, 735, 375,
-                                          QStringLiteral("保存"));
-    auto* command4 = element<QPushButton>(client, "Command4", 6960, 720, 735, 375,
-                                          QStringLiteral("新規"));
-    auto* command1 = element<QPushButton>(client, "Command1", 7680, 720, 735, 375,
-                                          QStringLiteral("印刷"));
+    auto* command2 =
+        element<QPushButton>(client, "Command2", 5520, 720, 735, 375, QStringLiteral("開く"));
+    auto* command3 =
+        element<QPushButton>(client, "Command3", 6240, 720, 735, 375, QStringLiteral("保存"));
+    auto* command4 =
+        element<QPushButton>(client, "Command4", 6960, 720, 735, 375, QStringLiteral("新規"));
+    auto* command1 =
+        element<QPushButton>(client, "Command1", 7680, 720, 735, 375, QStringLiteral("印刷"));
 
     auto* frame1 = element<QGroupBox>(client, "Frame1", 8520, 240, 2055, 615,
                                       QStringLiteral("フォントサイズ"));
@@ -107,8 +107,8 @@ void Form1::createElements(QWidget* client) {
     auto* searchFrame =
         element<QGroupBox>(client, "検索", 8520, 1080, 2055, 975, QStringLiteral("検索"));
     m_T4 = element<QLineEdit>(searchFrame, "T4", 120, 240, 1695, 270);
-    auto* command7 = element<QPushButton>(searchFrame, "Command7", 120, 600, 615, 255,
-                                          QStringLiteral("検索"));
+    auto* command7 =
+        element<QPushButton>(searchFrame, "Command7", 120, 600, 615, 255, QStringLiteral("検索"));
     m_z = element<QLabel>(searchFrame, "z", 840, 600, 495, 255);
     m_z->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* label2 =
@@ -119,10 +119,10 @@ void Form1::createElements(QWidget* client) {
     m_z->setAccessibleDescription(
         QStringLiteral("見つかった文字の位置（何文字目か）。見つからないときは 0"));
 
-    auto* fontFrame = element<QGroupBox>(client, "フォント", 5520, 1200, 2895, 975,
-                                         QStringLiteral("フォント名"));
-    m_T2 = element<QLineEdit>(fontFrame, "T2", 120, 240, 2655, 270,
-                              QStringLiteral("ＭＳ Ｐゴシック"));
+    auto* fontFrame =
+        element<QGroupBox>(client, "フォント", 5520, 1200, 2895, 975, QStringLiteral("フォント名"));
+    m_T2 =
+        element<QLineEdit>(fontFrame, "T2", 120, 240, 2655, 270, QStringLiteral("ＭＳ Ｐゴシック"));
     auto* command5 =
         element<QPushButton>(fontFrame, "Command5", 240, 600, 975, 255, QStringLiteral("OK"));
     m_T2->setAccessibleName(QStringLiteral("フォント名"));
@@ -187,8 +187,7 @@ void Form1::createMenus() {
     addItem(file, "open", QStringLiteral("ファイルを開く(&O)"), Qt::Key_F2, &Form1::openFromMenu);
     addItem(file, "新規", QStringLiteral("新規作成(&N)"), Qt::Key_Delete, &Form1::newFile);
     addSeparator(file, "haifun");
-    addItem(file, "save", QStringLiteral("ファイルの保存(&S)"), Qt::CTRL | Qt::Key_D,
-            &Form1::save);
+    addItem(file, "save", QStringLiteral("ファイルの保存(&S)"), Qt::CTRL | Qt::Key_D, &Form1::save);
     addItem(file, "印刷", QStringLiteral("印刷(&P)"), Qt::CTRL | Qt::Key_F, &Form1::print);
     addSeparator(file, "haihun");
     addItem(file, "end", QStringLiteral("カルドリンの終了(&X)"), Qt::Key_F4, &Form1::quit);
@@ -200,13 +199,14 @@ void Form1::createMenus() {
     addItem(help, "chuui", QStringLiteral("注意(&C)"), Qt::Key_F1, &Form1::showCaution);
     addItem(help, "use", QStringLiteral("使い方(&U)"), QKeySequence(), &Form1::showUsage);
     addSeparator(help, "po");
-    addItem(help, "sapo", QStringLiteral("サポート情報(&J)"), QKeySequence(),
-            &Form1::showSupport);
+    addItem(help, "sapo", QStringLiteral("サポート情報(&J)"), QKeySequence(), &Form1::showSupport);
     addSeparator(help, "you");
     addItem(help, "ver", QStringLiteral("バージョン情報(&V)"), Qt::Key_F3, &Form1::showVersion);
 }
 
-void Form1::setPrintOutputFile(const QString& pdfPath) { m_printer->setOutputFile(pdfPath); }
+void Form1::setPrintOutputFile(const QString& pdfPath) {
+    m_printer->setOutputFile(pdfPath);
+}
 
 void Form1::closeEvent(QCloseEvent* event) {
     finishPrinting();
@@ -218,17 +218,29 @@ void Form1::reportIfFailed(const orv::Status& status) {
         orv::ui::reportFailure(this, status.failure());
 }
 
-void Form1::openFromButton() { reportIfFailed(openDocument(*this, OpenForm::Button)); }
+void Form1::openFromButton() {
+    reportIfFailed(openDocument(*this, OpenForm::Button));
+}
 
-void Form1::openFromMenu() { reportIfFailed(openDocument(*this, OpenForm::Menu)); }
+void Form1::openFromMenu() {
+    reportIfFailed(openDocument(*this, OpenForm::Menu));
+}
 
-void Form1::save() { reportIfFailed(saveDocument(*this)); }
+void Form1::save() {
+    reportIfFailed(saveDocument(*this));
+}
 
-void Form1::newFile() { newDocument(*this); }
+void Form1::newFile() {
+    newDocument(*this);
+}
 
-void Form1::clearAll() { kardo::clearAll(*this); }
+void Form1::clearAll() {
+    kardo::clearAll(*this);
+}
 
-void Form1::takeFileName() { m_fbox->setText(m_File1->fileName()); }
+void Form1::takeFileName() {
+    m_fbox->setText(m_File1->fileName());
+}
 
 void Form1::applyFontName() {
     QFont font = m_T->font();
@@ -264,19 +276,26 @@ void Form1::search() {
     m_z->setText(QString::number(searchPosition(m_T->text(), m_T4->text())));
 }
 
-void Form1::print() { reportIfFailed(m_printer->print(m_T->text(), m_T->font())); }
+void Form1::print() {
+    reportIfFailed(m_printer->print(m_T->text(), m_T->font()));
+}
 
-void Form1::showCaution() { orv::ui::MsgBox(this, kCautionText, kCautionTitle, orv::ui::BoxWarning); }
+void Form1::showCaution() {
+    orv::ui::MsgBox(this, kCautionText, kCautionTitle, orv::ui::BoxWarning);
+}
 
-void Form1::showUsage() { replaceDocument(kUsageText); }
+void Form1::showUsage() {
+    replaceDocument(kUsageText);
+}
 
-void Form1::showSupport() { replaceDocument(kSupportText); }
+void Form1::showSupport() {
+    replaceDocument(kSupportText);
+}
 
 void Form1::showVersion() {
-    orv::ui::MsgBox(this,
-                    kAppTitle + QStringLiteral("\nバージョン ") +
-                        QStringLiteral(KARDO_VERSION_TEXT),
-                    kVersionTitle, orv::ui::BoxPlain);
+    orv::ui::MsgBox(
+        this, kAppTitle + QStringLiteral("\nバージョン ") + QStringLiteral(KARDO_VERSION_TEXT),
+        kVersionTitle, orv::ui::BoxPlain);
 }
 
 void Form1::quit() {
@@ -284,21 +303,45 @@ void Form1::quit() {
     orv::ui::endProgram();
 }
 
-void Form1::finishPrinting() { reportIfFailed(m_printer->finish()); }
+void Form1::finishPrinting() {
+    reportIfFailed(m_printer->finish());
+}
 
-QString Form1::document() const { return m_T->text(); }
+QString Form1::document() const {
+    return m_T->text();
+}
 
-void Form1::loadDocument(const QString& text) { m_T->setText(text); }
+void Form1::loadDocument(const QString& text) {
+    m_T->setText(text);
+}
 
-void Form1::replaceDocument(const QString& text) { m_T->replaceText(text); }
+void Form1::replaceDocument(const QString& text) {
+    m_T->replaceText(text);
+}
 
-QString Form1::fileName() const { return m_fbox->text(); }
+void Form1::setDocumentAside() {
+    m_T->setAside();
+}
 
-void Form1::setFileName(const QString& name) { m_fbox->setText(name); }
+void Form1::restoreDocument() {
+    m_T->restoreAside();
+}
 
-QString Form1::folder() const { return m_Dir1->path(); }
+QString Form1::fileName() const {
+    return m_fbox->text();
+}
 
-QString Form1::caption() const { return m_caption; }
+void Form1::setFileName(const QString& name) {
+    m_fbox->setText(name);
+}
+
+QString Form1::folder() const {
+    return m_Dir1->path();
+}
+
+QString Form1::caption() const {
+    return m_caption;
+}
 
 void Form1::setCaption(const QString& caption) {
     m_caption = caption;

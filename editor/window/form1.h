@@ -66,6 +66,8 @@ private:
     QString document() const override;
     void loadDocument(const QString& text) override;
     void replaceDocument(const QString& text) override;
+    void setDocumentAside() override;
+    void restoreDocument() override;
     QString fileName() const override;
     void setFileName(const QString& name) override;
     QString folder() const override;

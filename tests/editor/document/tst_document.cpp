@@ -14,13 +14,24 @@ namespace {
 // The four values as plain data, with a log of every change in order.
 class FakeHost : public DocumentHost {
 public:
-    QString doc, name, dir, title = kStartCaption;
+    QString doc, aside, name, dir, title = kStartCaption;
     QStringList log;
 
     QString document() const override { return doc; }
     void loadDocument(const QString& text) override {
         doc = text;
+        aside.clear();
         log << QStringLiteral("load:") + text;
+    }
+    void setDocumentAside() override {
+        aside = doc;
+        doc.clear();
+        log << QStringLiteral("aside");
+    }
+    void restoreDocument() override {
+        doc = aside;
+        aside.clear();
+        log << QStringLiteral("restore");
     }
     void replaceDocument(const QString& text) override {
         doc = text;
@@ -80,11 +91,21 @@ void TestDocument::documentPath_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
-    QTest::newRow("root has its separator") << "/" << "a.txt" << "/a.txt";
-    QTest::newRow("folder gets one separator") << "/home/u" << "a.txt" << "/home/u/a.txt";
-    QTest::newRow("name with a folder part") << "/home/u" << "sub/a.txt" << "/home/u/sub/a.txt";
-    QTest::newRow("empty name is the folder") << "/home/u" << "" << "/home/u/";
-    QTest::newRow("name not trimmed") << "/home/u" << " a.txt " << "/home/u/ a.txt ";
+    QTest::newRow("root has its separator") << "/"
+                                            << "a.txt"
+                                            << "/a.txt";
+    QTest::newRow("folder gets one separator") << "/home/u"
+                                               << "a.txt"
+                                               << "/home/u/a.txt";
+    QTest::newRow("name with a folder part") << "/home/u"
+                                             << "sub/a.txt"
+                                             << "/home/u/sub/a.txt";
+    QTest::newRow("empty name is the folder") << "/home/u"
+                                              << ""
+                                              << "/home/u/";
+    QTest::newRow("name not trimmed") << "/home/u"
+                                      << " a.txt "
+                                      << "/home/u/ a.txt ";
 }
 
 void TestDocument::documentPath() {
@@ -104,7 +125,7 @@ void TestDocument::open_data() {
                        "caption:" + captionFor("sub/文書.txt")};
     QTest::newRow("menu empties the document first")
         << OpenForm::Menu
-        << QStringList{"load:", "caption:" + kReadingCaption, "load:" + text,
+        << QStringList{"aside", "caption:" + kReadingCaption, "load:" + text,
                        "caption:" + captionFor("sub/文書.txt")};
 }
 
@@ -129,7 +150,8 @@ void TestDocument::open() {
 void TestDocument::openFailureRestores_data() {
     QTest::addColumn<OpenForm>("form");
     QTest::addColumn<QString>("name");
-    for (auto [form, formName] : {std::pair{OpenForm::Button, "button"}, {OpenForm::Menu, "menu"}}) {
+    for (auto [form, formName] :
+         {std::pair{OpenForm::Button, "button"}, {OpenForm::Menu, "menu"}}) {
         QTest::addRow("%s: no such file", formName) << form << "missing.txt";
         QTest::addRow("%s: empty name", formName) << form << "";
         QTest::addRow("%s: missing folder part", formName) << form << "nowhere/a.txt";
@@ -153,6 +175,9 @@ void TestDocument::openFailureRestores() {
     QCOMPARE(host.doc, QStringLiteral("typed text\r\n"));
     QCOMPARE(host.title, captionFor("before.txt"));
     QCOMPARE(host.name, name);
+    QCOMPARE(host.log.last(), "caption:" + captionFor("before.txt"));
+    if (form == OpenForm::Menu)
+        QVERIFY(host.log.contains("restore"));
     QVERIFY(!QFile::exists(kardo::documentPath(dir.path(), name)) || name.isEmpty());
 }
 
@@ -241,18 +266,30 @@ void TestDocument::search_data() {
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("needle");
     QTest::addColumn<qsizetype>("position");
-    QTest::newRow("at the start") << "abc" << "a" << qsizetype(1);
-    QTest::newRow("absent") << "abc" << "x" << qsizetype(0);
-    QTest::newRow("after a line end, CR LF counts two") << "ab\r\ncd" << "c" << qsizetype(5);
-    QTest::newRow("Japanese counts one") << "日本語の文" << "文" << qsizetype(5);
-    QTest::newRow("first of several") << "xaxa" << "a" << qsizetype(2);
-    QTest::newRow("case differs") << "Abc" << "a" << qsizetype(0);
-    QTest::newRow("width differs") << "ＡA" << "A" << qsizetype(2);
-    QTest::newRow("kana forms differ") << "かカ" << "カ" << qsizetype(2);
-    QTest::newRow("empty text in a document") << "abc" << "" << qsizetype(1);
-    QTest::newRow("empty text in the empty document") << "" << "" << qsizetype(0);
-    QTest::newRow("text in the empty document") << "" << "a" << qsizetype(0);
-    QTest::newRow("across a line end") << "a\r\nb" << "\r\nb" << qsizetype(2);
+    QTest::newRow("at the start") << "abc"
+                                  << "a" << qsizetype(1);
+    QTest::newRow("absent") << "abc"
+                            << "x" << qsizetype(0);
+    QTest::newRow("after a line end, CR LF counts two") << "ab\r\ncd"
+                                                        << "c" << qsizetype(5);
+    QTest::newRow("Japanese counts one") << "日本語の文"
+                                         << "文" << qsizetype(5);
+    QTest::newRow("first of several") << "xaxa"
+                                      << "a" << qsizetype(2);
+    QTest::newRow("case differs") << "Abc"
+                                  << "a" << qsizetype(0);
+    QTest::newRow("width differs") << "ＡA"
+                                   << "A" << qsizetype(2);
+    QTest::newRow("kana forms differ") << "かカ"
+                                       << "カ" << qsizetype(2);
+    QTest::newRow("empty text in a document") << "abc"
+                                              << "" << qsizetype(1);
+    QTest::newRow("empty text in the empty document") << ""
+                                                      << "" << qsizetype(0);
+    QTest::newRow("text in the empty document") << ""
+                                                << "a" << qsizetype(0);
+    QTest::newRow("across a line end") << "a\r\nb"
+                                       << "\r\nb" << qsizetype(2);
 }
 
 void TestDocument::search() {

@@ -13,6 +13,7 @@ private slots:
     void exactText_data();
     void exactText();
     void replaceIsUndoable();
+    void asideComesBackAsItWas();
     void typedLineEnds();
     void copyGivesLineEndsBack();
 };
@@ -63,6 +64,35 @@ void TestDocumentBox::replaceIsUndoable() {
     box.setFocus();
     box.undo();
     QCOMPARE(box.text(), QStringLiteral("first\nline\r\n"));
+}
+
+void TestDocumentBox::asideComesBackAsItWas() {
+    DocumentBox box;
+    box.show();
+    box.setFocus();
+    box.setText("ab\ncd\r\n");
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&box, "xy");
+    box.moveCursor(QTextCursor::Left);
+    const int caret = box.textCursor().position();
+
+    box.setAside();
+    QCOMPARE(box.text(), QString());
+    box.restoreAside();
+    QCOMPARE(box.text(), QStringLiteral("ab\ncd\r\nxy"));
+    QCOMPARE(box.textCursor().position(), caret);
+    QTest::keyClicks(&box, "!");
+    QCOMPARE(box.text(), QStringLiteral("ab\ncd\r\nx!y"));
+    box.undo();
+    box.undo();
+    QCOMPARE(box.text(), QStringLiteral("ab\ncd\r\n"));
+
+    // Setting a text lets the aside go: nothing comes back.
+    box.setAside();
+    box.setText("new");
+    box.restoreAside();
+    QCOMPARE(box.text(), QStringLiteral("new"));
+    QCOMPARE(box.font(), box.document()->defaultFont());
 }
 
 void TestDocumentBox::typedLineEnds() {

@@ -37,7 +37,9 @@ namespace {
 
 const QString kStart = QStringLiteral("カルドリン - 文書1.txt");
 
-QString caption(const QString& name) { return QStringLiteral("カルドリン - ") + name; }
+QString caption(const QString& name) {
+    return QStringLiteral("カルドリン - ") + name;
+}
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -55,8 +57,8 @@ QByteArray readBytes(const QString& path) {
 // The text of a PDF file as pdftotext reads it.
 QString pdfText(const QString& path) {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                                path, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return QStringLiteral("<pdftotext failed>");
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -184,9 +186,8 @@ void TestForm1::startState() {
     QCOMPARE(child<QGroupBox>("検索")->title(), QStringLiteral("検索"));
     QCOMPARE(child<QGroupBox>("フォント")->title(), QStringLiteral("フォント名"));
     const QList<std::pair<const char*, QString>> buttons = {
-        {"Command2", "開く"}, {"Command3", "保存"}, {"Command4", "新規"},
-        {"Command1", "印刷"}, {"Command6", "OK"},   {"Command7", "検索"},
-        {"Command5", "OK"}};
+        {"Command2", "開く"}, {"Command3", "保存"}, {"Command4", "新規"}, {"Command1", "印刷"},
+        {"Command6", "OK"},   {"Command7", "検索"}, {"Command5", "OK"}};
     for (const auto& [name, text] : buttons)
         QCOMPARE(child<QPushButton>(name)->text(), text);
     QCOMPARE(child<orv::ui::DirList>("Dir1")->path(), QDir::currentPath());
@@ -300,9 +301,9 @@ void TestForm1::tabOrder() {
             order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != box());
-    const QStringList expected = {"T",        "Drive1",   "Dir1",     "File1", "fbox",
+    const QStringList expected = {"T",        "Drive1",   "Dir1",     "File1",    "fbox",
                                   "Command1", "Command2", "Command3", "Command4", "T2",
-                                  "Command5", "T3",       "Command6", "T4",    "Command7"};
+                                  "Command5", "T3",       "Command6", "T4",       "Command7"};
     QCOMPARE(order, expected);
 }
 
@@ -553,9 +554,9 @@ void TestForm1::failedSaveKeepsCaptionAndFile() {
 // its bytes with lone CRs made CR LF, the code page's duplicate codes in their preferred form and
 // one CR LF more at the end.
 void TestForm1::roundTripKeepsTheBytes() {
-    const QByteArray file = QByteArray::fromHex("616263 0d0a"  // CR LF line
-                                                "780a79 0d0a"  // lone LF
-                                                "700d71 0d0a"  // lone CR
+    const QByteArray file = QByteArray::fromHex("616263 0d0a"             // CR LF line
+                                                "780a79 0d0a"             // lone LF
+                                                "700d71 0d0a"             // lone CR
                                                 "09696e64656e742020 0d0a" // tab, trailing spaces
                                                 "b6c5dd 0d0a"             // half-width katakana
                                                 "955c835c8a5c 0d0a"       // trail bytes 0x5C
@@ -605,12 +606,15 @@ void TestForm1::replacingIsUndoable_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("keepsName");
-    QTest::newRow("New") << "新規" << "" << true;
-    QTest::newRow("Clear all") << "cls" << "" << false;
+    QTest::newRow("New") << "新規"
+                         << "" << true;
+    QTest::newRow("Clear all") << "cls"
+                               << "" << false;
     QTest::newRow("Usage text") << "use"
                                 << "普通のメモ帳と変わりませんが、フォント替えができません。"
                                 << true;
-    QTest::newRow("Support text") << "sapo" << "バグ発見しだいご報告願います。" << true;
+    QTest::newRow("Support text") << "sapo"
+                                  << "バグ発見しだいご報告願います。" << true;
 }
 
 void TestForm1::replacingIsUndoable() {
@@ -655,10 +659,14 @@ void TestForm1::fontSize_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("points");
-    QTest::newRow("whole number") << "ja_JP" << "11" << 11.0;
-    QTest::newRow("quarter point") << "ja_JP" << "11.25" << 11.25;
-    QTest::newRow("spaces around") << "ja_JP" << " 14 " << 14.0;
-    QTest::newRow("decimal comma") << "de_DE" << "11,5" << 11.5;
+    QTest::newRow("whole number") << "ja_JP"
+                                  << "11" << 11.0;
+    QTest::newRow("quarter point") << "ja_JP"
+                                   << "11.25" << 11.25;
+    QTest::newRow("spaces around") << "ja_JP"
+                                   << " 14 " << 14.0;
+    QTest::newRow("decimal comma") << "de_DE"
+                                   << "11,5" << 11.5;
 }
 
 void TestForm1::fontSize() {
@@ -701,12 +709,24 @@ void TestForm1::search_data() {
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("needle");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("at the start") << "abc\r\ndef" << "a" << "1";
-    QTest::newRow("absent") << "abc\r\ndef" << "x" << "0";
-    QTest::newRow("after a line end") << "abc\r\ndef" << "e" << "7";
-    QTest::newRow("Japanese") << "日本語\r\n漢字" << "漢" << "6";
-    QTest::newRow("empty text") << "abc" << "" << "1";
-    QTest::newRow("empty text, empty document") << "" << "" << "0";
+    QTest::newRow("at the start") << "abc\r\ndef"
+                                  << "a"
+                                  << "1";
+    QTest::newRow("absent") << "abc\r\ndef"
+                            << "x"
+                            << "0";
+    QTest::newRow("after a line end") << "abc\r\ndef"
+                                      << "e"
+                                      << "7";
+    QTest::newRow("Japanese") << "日本語\r\n漢字"
+                              << "漢"
+                              << "6";
+    QTest::newRow("empty text") << "abc"
+                                << ""
+                                << "1";
+    QTest::newRow("empty text, empty document") << ""
+                                                << ""
+                                                << "0";
 }
 
 void TestForm1::search() {
@@ -722,7 +742,7 @@ void TestForm1::search() {
     // Typed text is searched as well, and a second Search gives the same number.
     focus(box());
     box()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(box(), "xyz");
+    QTest::keyClicks(box(), "!?");
     QTest::mouseClick(command7, Qt::LeftButton);
     QCOMPARE(child<QLabel>("z")->text(), needle.isEmpty() ? QStringLiteral("1") : shown);
     QCOMPARE(box()->textCursor().hasSelection(), false);

@@ -11,8 +11,8 @@ namespace {
 
 QString pdfText(const QString& path) {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                                path, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return QStringLiteral("<pdftotext failed>");
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -91,12 +91,14 @@ void TestPrinting::fullPagesGoOn() {
     QVERIFY(printer.print(text, documentFont()).ok());
     QVERIFY(printer.finish().ok());
     QVERIFY(pdfPages(dir.filePath("out.pdf")) >= 3);
-    const QStringList lines = pdfText(dir.filePath("out.pdf")).split(QRegularExpression("[\n\f]"),
-                                                                    Qt::SkipEmptyParts);
+    const QStringList lines =
+        pdfText(dir.filePath("out.pdf")).split(QRegularExpression("[\n\f]"), Qt::SkipEmptyParts);
     QStringList expected;
     for (int i = 1; i <= 150; ++i)
         expected << QStringLiteral("行%1").arg(i);
-    expected << "lone" << "LF and lone" << "CR";
+    expected << "lone"
+             << "LF and lone"
+             << "CR";
     QCOMPARE(lines, expected);
 }
 
