@@ -39,6 +39,13 @@ const QString kUsageText =
 const QString kSupportText = QStringLiteral("バグ発見しだいご報告願います。");
 const QString kVersionTitle = QStringLiteral("バージョン情報");
 
+// A frame draws its caption on its border, as the window's frames do, so that the elements
+// placed from its top left corner lie inside the border.
+const QString kFrameStyle =
+    QStringLiteral("QGroupBox { border: 1px solid palette(mid); margin-top: 0.5em; }"
+                   "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                   " left: 6px; padding: 0 2px; }");
+
 // The largest font size that the document box takes, in points.
 constexpr float kMaxFontSize = 2048;
 
@@ -127,6 +134,9 @@ void Form1::createElements(QWidget* client) {
         element<QPushButton>(fontFrame, "Command5", 240, 600, 975, 255, QStringLiteral("OK"));
     m_T2->setAccessibleName(QStringLiteral("フォント名"));
     m_T2->setAccessibleDescription(QStringLiteral("文書を表示するフォントの名前"));
+
+    for (QGroupBox* frame : {frame1, searchFrame, fontFrame})
+        frame->setStyleSheet(kFrameStyle);
 
     m_T = element<DocumentBox>(client, "T", 0, 2280, 11850, 5295);
     m_T->setFont(orv::ui::makeFont(kDocumentFont, kDocumentFontSize));
@@ -293,9 +303,9 @@ void Form1::showSupport() {
 }
 
 void Form1::showVersion() {
-    orv::ui::MsgBox(
-        this, kAppTitle + QStringLiteral("\nバージョン ") + QStringLiteral(KARDO_VERSION_TEXT),
-        kVersionTitle, orv::ui::BoxPlain);
+    orv::ui::MsgBox(this,
+                    kAppTitle + QStringLiteral(" バージョン ") + QStringLiteral(KARDO_VERSION_TEXT),
+                    kVersionTitle, orv::ui::BoxPlain);
 }
 
 void Form1::quit() {
