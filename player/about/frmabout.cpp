@@ -1,0 +1,92 @@
+#include "frmabout.h"
+
+#include "orvello_version.h"
+#include "platform/geometry.h"
+#include "resources/programicon.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace orv::player {
+
+namespace {
+
+const QString kFont = QStringLiteral("ＭＳ Ｐゴシック");
+
+const QString kNotice = QStringLiteral(
+    "orvello — 問題ファイルで学ぶテストプレーヤー\n"
+    "(C) 2026 orvello プロジェクト\n"
+    "\n"
+    "問題ファイル (.orv) を選んでテストを行い、成績表を問題ファイルと同じフォルダーに"
+    "書き出します。問題ファイルはカルドリンで書けます。");
+
+} // namespace
+
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmAbout"));
+    // Fixed dialog border with a close box only; a tool window stays out of the task bar.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(programIcon());
+    setModal(false);
+    ui::setClientSizeTwips(this, this, 5730, 2775, true);
+
+    m_cmdOK = ui::element<QPushButton>(this, "cmdOK", 4245, 2400, 1380, 345, QStringLiteral("OK"));
+    connect(m_cmdOK, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_picIcon = ui::element<QLabel>(this, "picIcon", 240, 120, 540, 540);
+    m_picIcon->setPixmap(programPixmap());
+    m_picIcon->adjustSize(); // the picture's size
+    m_picIcon->setAccessibleName(QStringLiteral("orvello のアイコン"));
+
+    m_lblTitle = ui::element<QLabel>(this, "lblTitle", 1080, 120, 2520, 285);
+    m_lblTitle->setFont(ui::makeFont(kFont, 14.25, 700));
+    ui::setColors(m_lblTitle, QColor(0, 0, 0));
+
+    m_lblVersion = ui::element<QLabel>(this, "lblVersion", 1080, 480, 810, 225);
+    m_lblVersion->setFont(ui::makeFont(kFont, 11.25));
+
+    m_text1 = ui::element<QPlainTextEdit>(this, "Text1", 1080, 960, 4335, 1335);
+    m_text1->setPlainText(kNotice);
+    m_text1->setReadOnly(true);
+    m_text1->setFrameShape(QFrame::NoFrame);
+    ui::setColors(m_text1, QColor(), ui::systemColor(0));
+    m_text1->setAccessibleName(QStringLiteral("著作権表示"));
+    m_text1->setAccessibleDescription(QStringLiteral("このプログラムについてのお知らせです"));
+
+    m_label1 = ui::element<QLabel>(this, "Label1", 3480, 480, 870, 240,
+                                   QStringLiteral("orvello プロジェクト"));
+    m_label1->setFont(ui::makeFont(kFont, 12));
+    m_label1->adjustSize();
+
+    // OK first; Tab moves on to the notice only.
+    QWidget::setTabOrder(m_cmdOK, m_text1);
+    for (QLabel* l : {m_picIcon, m_lblTitle, m_lblVersion, m_label1}) {
+        l->lower();
+    }
+
+    load();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                        screen->availableGeometry()));
+    }
+    m_cmdOK->setFocus();
+}
+
+void frmAbout::load() {
+    const QString title = QString::fromUtf8(build::kAppTitle);
+    setWindowTitle(title + QStringLiteral("のﾊﾞｰｼﾞｮﾝ情報"));
+    m_lblVersion->setText(QStringLiteral("ﾊﾞｰｼﾞｮﾝ ") + QString::number(build::kVersionMajor) +
+                          QLatin1Char('.') + QString::number(build::kVersionMinor) +
+                          QLatin1Char('.') + QString::number(build::kVersionRevision));
+    m_lblVersion->adjustSize();
+    m_lblTitle->setText(title);
+    m_lblTitle->adjustSize();
+}
+
+} // namespace orv::player

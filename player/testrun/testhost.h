@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+
+namespace orv::testrun {
+
+// The test state of one player and the effects that the operations ask for. The main window
+// implements it over its elements; a test implements it over plain values.
+class TestHost {
+public:
+    virtual ~TestHost() = default;
+
+    // The quiz text and the report text, kept character for character.
+    virtual QString quizText() const = 0;
+    virtual void setQuizText(const QString& text) = 0;
+    virtual QString reportText() const = 0;
+    virtual void setReportText(const QString& text) = 0;
+
+    // The question number as decimal text, as the window shows it.
+    virtual QString questionNumber() const = 0;
+    virtual void setQuestionNumber(const QString& text) = 0;
+
+    virtual QString title() const = 0;
+    virtual void setTitle(const QString& text) = 0;
+    virtual QString author() const = 0;
+    virtual void setAuthor(const QString& text) = 0;
+    virtual void setQuestion(const QString& text) = 0;
+    virtual QString typedAnswer() const = 0;
+    virtual void setTypedAnswer(const QString& text) = 0;
+
+    // The folder browser panel, read when a file is loaded or written: the open folder (a
+    // separator at its end only at a root) and the selected file name (empty when none).
+    virtual QString folderPath() const = 0;
+    virtual QString selectedFileName() const = 0;
+
+    // A modal box with one OK button; returns when it has been dismissed.
+    virtual void showMessage(const QString& text, const QString& title, int style) = 0;
+    // A failure the command stops at, with optional selectable details.
+    virtual void showFailure(const Failure& failure, const QString& details = {}) = 0;
+    // Ends the program; the operation returns right after asking.
+    virtual void endProgram() = 0;
+};
+
+} // namespace orv::testrun

@@ -1,0 +1,229 @@
+#include "testrun.h"
+
+#include "codec/cp932.h"
+#include "quiz/extractfield.h"
+#include "textfile/textfile.h"
+
+#include <optional>
+
+namespace orv::testrun {
+
+namespace {
+
+using quiz::ExtractField;
+using quiz::Field;
+using quiz::Terminator;
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kHeaderError = QStringLiteral("ヘッダ部読みこみエラー");
+const QString kMainError = QStringLiteral("メイン部読みこみエラー");
+constexpr int kStyleOk = 0;
+
+QString joinPath(const QString& folder, const QString& name) {
+    // Always one separator before the name; at a root the two in a row name the same file.
+    return folder + QLatin1Char('/') + name;
+}
+
+// Reports a value whose terminator is missing and ends the program.
+void failUnterminated(TestHost& host, const QString& marker, Terminator terminator,
+                      const QString& title) {
+    const QString text = terminator == Terminator::CrLf
+                             ? QStringLiteral("「%1」の値の後に改行がありません。").arg(marker)
+                             : QStringLiteral("「%1」の値の後に「;」がありません。").arg(marker);
+    host.showMessage(text, title, kStyleOk);
+    host.endProgram();
+}
+
+// One value taken from the quiz text. A value without its terminator has been reported and the
+// program asked to end: the caller stops.
+struct Taken {
+    std::optional<QString> value; // empty when the marker is absent
+};
+
+Taken take(TestHost& host, const QString& quizText, const QString& marker, qsizetype offset,
+           Terminator terminator, const QString& errorTitle) {
+    Field field = ExtractField(quizText, marker, offset, terminator);
+    switch (field.kind) {
+    case Field::Found:
+        return {false, std::move(field.value)};
+    case Field::Absent:
+        break;
+    case Field::Unterminated:
+        failUnterminated(host, marker, terminator, errorTitle);
+        return {true, std::nullopt};
+    }
+    return {};
+}
+
+std::optional<qint64> questionNumber(TestHost& host) {
+    bool ok = false;
+    const qint64 n = host.questionNumber().toLongLong(&ok);
+    if (!ok || n < 1) {
+        host.showFailure(
+            {QStringLiteral("問題番号が正しくありません。"), {}, host.questionNumber()});
+        return std::nullopt;
+    }
+    return n;
+}
+
+void writeGradeReport(TestHost& host) {
+    const QString path = reportPath(host);
+    const QString report = host.reportText();
+    const Status written = WriteTextFile(path, report);
+    if (!written) {
+        // The results exist nowhere else: give them to the user to copy.
+        host.showFailure({QStringLiteral("成績表を書きこめませんでした。成績は「詳細」から"
+                                         "コピーできます。"),
+                          path, written.failure().reason},
+                         report);
+    }
+}
+
+} // namespace
+
+QString reportPath(const TestHost& host) {
+    return joinPath(host.folderPath(), host.selectedFileName()) + QStringLiteral(".txt");
+}
+
+bool answerMatches(const QString& typed, const QString& right) {
+    return cp932::foldJisVariants(typed) == right;
+}
+
+void loadQuiz(TestHost& host) {
+    const QString fileName = host.selectedFileName();
+    const QString path = joinPath(host.folderPath(), fileName);
+
+    // Read before clearing, so that a file that cannot be read leaves the previous quiz.
+    Result<QString> read = ReadTextFile(path);
+    if (!read) {
+        Failure failure = read.failure();
+        failure.what = QStringLiteral("問題ファイルを読みこめませんでした。");
+        failure.path = path;
+        host.showFailure(failure);
+        return;
+    }
+
+    host.setQuizText({});
+    host.setReportText({});
+    host.setQuestion({});
+    host.setTypedAnswer({});
+    host.setTitle({});
+    host.setAuthor({});
+
+    const QString quizText = std::move(read).value();
+    host.setQuizText(quizText);
+
+    const auto title =
+        take(host, quizText, QStringLiteral("#title"), 7, Terminator::CrLf, kHeaderError);
+    if (title.stop) {
+        return;
+    }
+    if (!title.value) {
+        host.showMessage(QStringLiteral("タイトルがありません。(#title error)"), kHeaderError,
+                         kStyleOk);
+        host.endProgram();
+        return;
+    }
+    host.setTitle(*title.value);
+    host.setReportText(QStringLiteral("問題ファイル") + fileName + QStringLiteral("の成績") +
+                       kCrLf + QStringLiteral("タイトル：") + host.title());
+
+    const auto author =
+        take(host, quizText, QStringLiteral("#teacher"), 9, Terminator::CrLf, kHeaderError);
+    if (author.stop) {
+        return;
+    }
+    if (!author.value) {
+        host.showMessage(QStringLiteral("作者名がありません。(#teacher error)"), kHeaderError,
+                         kStyleOk);
+        host.endProgram();
+        return;
+    }
+    host.setAuthor(*author.value);
+    host.setReportText(host.reportText() + QStringLiteral("　作者名：") + host.author());
+}
+
+void startTest(TestHost& host) {
+    const QString quizText = host.quizText();
+
+    const auto messageTitle =
+        take(host, quizText, QStringLiteral("#mtitle:"), 8, Terminator::CrLf, kMainError);
+    if (messageTitle.stop) {
+        return;
+    }
+    const auto message =
+        take(host, quizText, QStringLiteral("#mwindow:"), 9, Terminator::Semicolon, kMainError);
+    if (message.stop) {
+        return;
+    }
+    if (message.value) {
+        host.showMessage(*message.value,
+                         messageTitle.value.value_or(QStringLiteral("作者よりメッセージ")),
+                         kStyleOk);
+    }
+
+    const QString marker = quiz::questionMarker(1);
+    const auto question =
+        take(host, quizText, marker, quiz::questionOffset(1), Terminator::Semicolon, kMainError);
+    if (question.stop) {
+        return;
+    }
+    if (!question.value) {
+        host.showMessage(QStringLiteral("問題データがありません。(#nq error)"), kMainError,
+                         kStyleOk);
+        host.endProgram();
+        return;
+    }
+    host.setQuestion(*question.value);
+}
+
+void answer(TestHost& host) {
+    const QString quizText = host.quizText();
+
+    const auto n = questionNumber(host);
+    if (!n) {
+        return;
+    }
+    const auto right = take(host, quizText, quiz::answerMarker(*n), quiz::answerOffset(*n),
+                            Terminator::Semicolon, kMainError);
+    if (right.stop) {
+        return;
+    }
+    if (!right.value) {
+        host.showMessage(QStringLiteral("解答データがありません。(#na error)"), kMainError,
+                         kStyleOk);
+        host.endProgram();
+        return;
+    }
+
+    const QString number = QString::number(*n);
+    const QString line = answerMatches(host.typedAnswer(), *right.value)
+                             ? kCrLf + QStringLiteral("No.") + number + QStringLiteral(":正解")
+                             : kCrLf + QStringLiteral("No.") + number +
+                                   QStringLiteral(":不正解。答えは、") + *right.value;
+    host.setReportText(host.reportText() + line);
+    host.setTypedAnswer({});
+    host.setQuestionNumber(QString::number(*n + 1));
+
+    const auto m = questionNumber(host);
+    if (!m) {
+        return;
+    }
+    const auto next = take(host, quizText, quiz::questionMarker(*m), quiz::questionOffset(*m),
+                           Terminator::Semicolon, kMainError);
+    if (next.stop) {
+        return;
+    }
+    if (!next.value) {
+        host.setQuestionNumber(QString::number(*m - 1));
+        host.showMessage(QStringLiteral("テストは以上で終了です。成績表を生成します。"),
+                         QStringLiteral("テスト終了"), kStyleOk);
+        host.setReportText(host.reportText() + kCrLf + QStringLiteral("以上"));
+        writeGradeReport(host);
+        host.endProgram();
+        return;
+    }
+    host.setQuestion(*next.value);
+}
+
+} // namespace orv::testrun

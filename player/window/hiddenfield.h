@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace orv::player {
+
+// A text box that is never shown and only holds a text for the program, exactly as given:
+// line ends and every other character stay as they are.
+class HiddenField : public QWidget {
+    Q_OBJECT
+public:
+    explicit HiddenField(QWidget* parent = nullptr) : QWidget(parent) {
+        setFocusPolicy(Qt::NoFocus);
+        hide(); // an explicit hide: showing the window does not show it
+    }
+
+    QString text() const { return m_text; }
+    void setText(const QString& text) { m_text = text; }
+
+private:
+    QString m_text;
+};
+
+} // namespace orv::player

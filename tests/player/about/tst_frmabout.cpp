@@ -1,0 +1,166 @@
+#include "../window/playerfixture.h"
+
+#include "about/frmabout.h"
+#include "platform/geometry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+QList<QWidget*> aboutBoxes() {
+    QList<QWidget*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("frmAbout")) {
+            boxes << w;
+        }
+    }
+    return boxes;
+}
+
+} // namespace
+
+class FrmAboutTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    void openAbout(PlayerFixture& f) {
+        auto* ver = f.window->findChild<QAction*>(QStringLiteral("ver"));
+        QVERIFY(ver);
+        ver->trigger();
+    }
+
+private slots:
+    void init() { writeBytes(m_dir.filePath(QStringLiteral("capitals.orv")), kWorkedExample); }
+
+    void cleanup() {
+        qDeleteAll(aboutBoxes());
+        QTRY_VERIFY(aboutBoxes().isEmpty());
+    }
+
+    void textsComeFromTheBuild() {
+        PlayerFixture f(m_dir.path());
+        openAbout(f);
+        const QList<QWidget*> boxes = aboutBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QWidget* box = boxes[0];
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->windowTitle(), QStringLiteral("ORVELLO1.11のﾊﾞｰｼﾞｮﾝ情報"));
+        QCOMPARE(box->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
+                 QStringLiteral("ORVELLO1.11"));
+        QCOMPARE(box->findChild<QLabel*>(QStringLiteral("lblVersion"))->text(),
+                 QStringLiteral("ﾊﾞｰｼﾞｮﾝ 1.11.0"));
+
+        // Not owned by the main window, not in the task bar, fixed and modeless.
+        QCOMPARE(box->parentWidget(), nullptr);
+        QCOMPARE(box->windowType(), Qt::Tool);
+        QVERIFY(!box->isModal());
+        QCOMPARE(box->minimumSize(), box->maximumSize());
+        QVERIFY(!(box->windowFlags() & Qt::WindowMinMaxButtonsHint));
+        QCOMPARE(box->width(), orv::ui::twipsToPixelsX(box, 5730));
+        QCOMPARE(box->height(), orv::ui::twipsToPixelsY(box, 2775));
+
+        auto* title = box->findChild<QLabel*>(QStringLiteral("lblTitle"));
+        QCOMPARE(title->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(title->font().pointSizeF(), 14.25);
+        QCOMPARE(title->font().weight(), QFont::Bold);
+        QCOMPARE(box->findChild<QLabel*>(QStringLiteral("lblVersion"))->font().pointSizeF(), 11.25);
+        QCOMPARE(box->findChild<QLabel*>(QStringLiteral("Label1"))->font().pointSizeF(), 12.0);
+        auto* icon = box->findChild<QLabel*>(QStringLiteral("picIcon"));
+        QCOMPARE(icon->pixmap().size(), QSize(32, 32));
+        QCOMPARE(icon->pos(),
+                 QPoint(orv::ui::twipsToPixelsX(icon, 240), orv::ui::twipsToPixelsY(icon, 120)));
+
+        // The notice names the project and a year, and no web or mail address.
+        const QString notice =
+            box->findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText();
+        QVERIFY(notice.contains(QStringLiteral("orvello")));
+        QVERIFY(notice.contains(QRegularExpression(QStringLiteral("20\\d\\d"))));
+        QVERIFY(!notice.contains(QLatin1Char('@')));
+        QVERIFY(!notice.contains(QStringLiteral("http")));
+        QVERIFY(!notice.contains(QStringLiteral("www")));
+    }
+
+    void okHasTheFocusAndEscapeClosesFromAnywhere() {
+        PlayerFixture f(m_dir.path());
+        openAbout(f);
+        QWidget* box = aboutBoxes().value(0);
+        QVERIFY(box);
+        box->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdOK"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* notice = box->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+        QCOMPARE(QApplication::focusWidget(), notice);
+        QTest::keyClick(notice, Qt::Key_Escape);
+        QTRY_VERIFY(aboutBoxes().isEmpty()); // unloaded, not only hidden
+        QCOMPARE(f.ends, 0);
+    }
+
+    void okUnloadsAndTheNextLoadsAnew() {
+        PlayerFixture f(m_dir.path());
+        openAbout(f);
+        QTest::mouseClick(aboutBoxes().value(0)->findChild<QWidget*>(QStringLiteral("cmdOK")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(aboutBoxes().isEmpty());
+        openAbout(f);
+        QCOMPARE(aboutBoxes().size(), 1);
+        QVERIFY(aboutBoxes()[0]->isVisible());
+    }
+
+    void oneAtATime() {
+        PlayerFixture f(m_dir.path());
+        openAbout(f);
+        QWidget* first = aboutBoxes().value(0);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        openAbout(f);
+        QCOMPARE(aboutBoxes(), QList<QWidget*>{first});
+        QTRY_VERIFY(first->isActiveWindow());
+    }
+
+    // While the box is open the main window takes a whole test.
+    void mainWindowStaysUsable() {
+        PlayerFixture f(m_dir.path());
+        openAbout(f);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        f.window->activateWindow();
+        f.clickFile(QStringLiteral("capitals.orv"));
+        f.click("Command2");
+        f.type(QStringLiteral("Paris"));
+        f.click("Command4");
+        f.type(QStringLiteral("Tokyo"));
+        f.click("Command4");
+        QCOMPARE(f.ends, 1);
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("capitals.orv.txt"))));
+        QCOMPARE(aboutBoxes().size(), 1);
+    }
+
+    // Closing the main window leaves an open box, and the program, running.
+    void boxOutlivesTheClosedMainWindow() {
+        PlayerFixture f(m_dir.path());
+        openAbout(f);
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        f.window->close();
+        QVERIFY(aboutBoxes().value(0)->isVisible());
+        QCOMPARE(lastClosed.count(), 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    orv::ui::setupApplication(app);
+    app.setQuitOnLastWindowClosed(false);
+    FrmAboutTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_frmabout.moc"

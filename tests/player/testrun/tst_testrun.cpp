@@ -1,0 +1,474 @@
+#include "codec/cp932.h"
+#include "testrun/testrun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using orv::Failure;
+using orv::testrun::TestHost;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+struct Box {
+    QString text;
+    QString title;
+    int style;
+    QString numberShown; // the question number while the box is open
+};
+
+// The test state over plain values, recording every effect.
+class FakeHost : public TestHost {
+public:
+    QString quiz, report, number = QStringLiteral("1"), titleText, authorText, question, typed;
+    QString folder, file;
+    QList<Box> boxes;
+    QList<QPair<Failure, QString>> failures;
+    int ends = 0;
+
+    QString quizText() const override { return quiz; }
+    void setQuizText(const QString& t) override { quiz = t; }
+    QString reportText() const override { return report; }
+    void setReportText(const QString& t) override { report = t; }
+    QString questionNumber() const override { return number; }
+    void setQuestionNumber(const QString& t) override { number = t; }
+    QString title() const override { return titleText; }
+    void setTitle(const QString& t) override { titleText = t; }
+    QString author() const override { return authorText; }
+    void setAuthor(const QString& t) override { authorText = t; }
+    void setQuestion(const QString& t) override { question = t; }
+    QString typedAnswer() const override { return typed; }
+    void setTypedAnswer(const QString& t) override { typed = t; }
+    QString folderPath() const override { return folder; }
+    QString selectedFileName() const override { return file; }
+    void showMessage(const QString& text, const QString& title, int style) override {
+        QVERIFY2(ends == 0, "a box after the end of the program");
+        boxes.append({text, title, style, number});
+    }
+    void showFailure(const Failure& failure, const QString& details) override {
+        failures.append({failure, details});
+    }
+    void endProgram() override { ++ends; }
+};
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return f.readAll();
+}
+
+// A quiz with title, author and the given body, stored in code page 932.
+QString quizWith(const QString& body) {
+    return QStringLiteral("#title:T\r\n#teacher:A\r\n") + body;
+}
+
+const QByteArray kWorkedExample = "Sample quiz for the player\r\n"
+                                  "#title:World capitals\r\n"
+                                  "#teacher:Geography club\r\n"
+                                  "#mtitle:Before you start\r\n"
+                                  "#mwindow:Type each answer in English.\r\n"
+                                  "Good luck!;\r\n"
+                                  "#1q:What is the capital of France?;\r\n"
+                                  "#1a:Paris;\r\n"
+                                  "#2q:What is the capital of Japan?;\r\n"
+                                  "#2a:Tokyo;\r\n";
+
+} // namespace
+
+class TestRunTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // A host on a fresh quiz file in its own folder.
+    FakeHost hostOn(const QString& name, const QByteArray& bytes) {
+        const QString folder = m_dir.path() + QLatin1Char('/') + QString::number(++m_folders);
+        QDir().mkpath(folder);
+        writeBytes(folder + QLatin1Char('/') + name, bytes);
+        FakeHost host;
+        host.folder = folder;
+        host.file = name;
+        return host;
+    }
+    int m_folders = 0;
+
+private slots:
+    void workedExampleGivesTheReportBytes() {
+        FakeHost host = hostOn(QStringLiteral("capitals.orv"), kWorkedExample);
+        // An older, longer report of the same quiz is replaced.
+        writeBytes(host.folder + QStringLiteral("/capitals.orv.txt"), QByteArray(400, 'x'));
+
+        orv::testrun::loadQuiz(host);
+        QCOMPARE(host.titleText, QStringLiteral("World capitals"));
+        QCOMPARE(host.authorText, QStringLiteral("Geography club"));
+        QCOMPARE(host.quiz, QString::fromLatin1(kWorkedExample));
+        QCOMPARE(host.question, QString());
+
+        orv::testrun::startTest(host);
+        QCOMPARE(host.boxes.size(), 1);
+        QCOMPARE(host.boxes[0].text, QStringLiteral("Type each answer in English.\r\nGood luck!"));
+        QCOMPARE(host.boxes[0].title, QStringLiteral("Before you start"));
+        QCOMPARE(host.boxes[0].style, 0);
+        QCOMPARE(host.question, QStringLiteral("What is the capital of France?"));
+        QCOMPARE(host.number, QStringLiteral("1"));
+
+        host.typed = QStringLiteral("Paris");
+        orv::testrun::answer(host);
+        QCOMPARE(host.typed, QString());
+        QCOMPARE(host.number, QStringLiteral("2"));
+        QCOMPARE(host.question, QStringLiteral("What is the capital of Japan?"));
+        QCOMPARE(host.ends, 0);
+
+        host.typed = QStringLiteral("tokyo");
+        orv::testrun::answer(host);
+        QCOMPARE(host.boxes.size(), 2);
+        QCOMPARE(host.boxes[1].text,
+                 QStringLiteral("テストは以上で終了です。成績表を生成します。"));
+        QCOMPARE(host.boxes[1].title, QStringLiteral("テスト終了"));
+        QCOMPARE(host.boxes[1].style, 0);
+        QCOMPARE(host.boxes[1].numberShown, QStringLiteral("2"));
+        QCOMPARE(host.ends, 1);
+        QVERIFY(host.failures.isEmpty());
+
+        const QByteArray expected = QByteArray::fromHex(
+            "96e291e8837483408343838b6361706974616c732e6f727682cc90ac90d10d0a"
+            "835e83438367838b8146576f726c64206361706974616c7381408dec8ed296bc8146"
+            "47656f67726170687920636c75620d0a"
+            "4e6f2e313a90b389f00d0a"
+            "4e6f2e323a957390b389f08142939a82a682cd8141546f6b796f0d0a"
+            "88c88fe30d0a");
+        QCOMPARE(readBytes(host.folder + QStringLiteral("/capitals.orv.txt")).toHex(),
+                 expected.toHex());
+    }
+
+    void formatErrorsEndWithoutReport_data() {
+        QTest::addColumn<QString>("quiz");
+        QTest::addColumn<bool>("load");
+        QTest::addColumn<int>("answers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+
+        const QString header = QStringLiteral("ヘッダ部読みこみエラー");
+        const QString main = QStringLiteral("メイン部読みこみエラー");
+        QTest::newRow("no title") << QStringLiteral("#teacher:A\r\n#1q:Q;#1a:x;") << true << -1
+                                  << QStringLiteral("タイトルがありません。(#title error)")
+                                  << header;
+        QTest::newRow("no teacher")
+            << QStringLiteral("#title:T\r\n#1q:Q;#1a:x;") << true << -1
+            << QStringLiteral("作者名がありません。(#teacher error)") << header;
+        QTest::newRow("no first question")
+            << quizWith(QStringLiteral("#2q:Q;#1a:x;")) << true << 0
+            << QStringLiteral("問題データがありません。(#nq error)") << main;
+        QTest::newRow("start with nothing loaded")
+            << QString() << false << 0 << QStringLiteral("問題データがありません。(#nq error)")
+            << main;
+        QTest::newRow("no answer") << quizWith(QStringLiteral("#1q:Q;")) << true << 1
+                                   << QStringLiteral("解答データがありません。(#na error)") << main;
+        QTest::newRow("no answer to the second")
+            << quizWith(QStringLiteral("#1q:Q;#1a:x;#2q:R;")) << true << 2
+            << QStringLiteral("解答データがありません。(#na error)") << main;
+        QTest::newRow("title at the very end")
+            << QStringLiteral("#teacher:A\r\n#title") << true << -1
+            << QStringLiteral("「#title」の値の後に改行がありません。") << header;
+        QTest::newRow("teacher at the very end")
+            << QStringLiteral("#title:T\r\n#teacher") << true << -1
+            << QStringLiteral("「#teacher」の値の後に改行がありません。") << header;
+        QTest::newRow("message without ;")
+            << quizWith(QStringLiteral("#1q:Q;#1a:x;#mwindow:hello")) << true << 0
+            << QStringLiteral("「#mwindow:」の値の後に「;」がありません。") << main;
+        QTest::newRow("question without ;")
+            << quizWith(QStringLiteral("#1a:x;#1q:Q")) << true << 0
+            << QStringLiteral("「#1q:」の値の後に「;」がありません。") << main;
+        QTest::newRow("answer without ;")
+            << quizWith(QStringLiteral("#1q:Q;#2q:R;#1a:x")) << true << 1
+            << QStringLiteral("「#1a」の値の後に「;」がありません。") << main;
+        QTest::newRow("next question without ;")
+            << quizWith(QStringLiteral("#1q:Q;#1a:x;#2q:R")) << true << 1
+            << QStringLiteral("「#2q:」の値の後に「;」がありません。") << main;
+    }
+
+    // Every format error is one style 0 box, then the end; no step runs after it and an older
+    // report of the quiz stays as it was.
+    void formatErrorsEndWithoutReport() {
+        QFETCH(QString, quiz);
+        QFETCH(bool, load);
+        QFETCH(int, answers);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+
+        FakeHost host = hostOn(QStringLiteral("q.orv"), orv::cp932::encode(quiz));
+        const QString oldReport = host.folder + QStringLiteral("/q.orv.txt");
+        writeBytes(oldReport, "old report\r\n");
+
+        if (load) {
+            orv::testrun::loadQuiz(host);
+        }
+        if (answers >= 0 && host.ends == 0) {
+            orv::testrun::startTest(host);
+        }
+        for (int i = 0; i < answers && host.ends == 0; ++i) {
+            host.typed = QStringLiteral("x");
+            orv::testrun::answer(host);
+        }
+
+        QCOMPARE(host.ends, 1);
+        QVERIFY(!host.boxes.isEmpty());
+        QCOMPARE(host.boxes.last().text, text);
+        QCOMPARE(host.boxes.last().title, title);
+        QCOMPARE(host.boxes.last().style, 0);
+        QVERIFY(host.failures.isEmpty());
+        QCOMPARE(readBytes(oldReport), QByteArray("old report\r\n"));
+    }
+
+    void headerErrorsStopTheLoad() {
+        FakeHost noTitle = hostOn(QStringLiteral("a.orv"), "#teacher:A\r\n");
+        orv::testrun::loadQuiz(noTitle);
+        QCOMPARE(noTitle.authorText, QString());
+        QCOMPARE(noTitle.report, QString());
+
+        // The title is shown before the author is found missing.
+        FakeHost noTeacher = hostOn(QStringLiteral("b.orv"), "#title:T\r\n");
+        orv::testrun::loadQuiz(noTeacher);
+        QCOMPARE(noTeacher.titleText, QStringLiteral("T"));
+        QCOMPARE(noTeacher.report, QStringLiteral("問題ファイルb.orvの成績\r\nタイトル：T"));
+    }
+
+    void missingAnswerRecordsNothing() {
+        FakeHost host = hostOn(QStringLiteral("q.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;");
+        orv::testrun::loadQuiz(host);
+        orv::testrun::startTest(host);
+        const QString before = host.report;
+        host.typed = QStringLiteral("x");
+        orv::testrun::answer(host);
+        QCOMPARE(host.report, before);
+        QCOMPARE(host.number, QStringLiteral("1"));
+        QVERIFY(!QFile::exists(host.folder + QStringLiteral("/q.orv.txt")));
+    }
+
+    void authorsMessage_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("box"); // text, title; empty for no box
+
+        QTest::newRow("title without message") << QStringLiteral("#mtitle:Hi\r\n") << QStringList();
+        QTest::newRow("message without title")
+            << QStringLiteral("#mwindow:Hello;")
+            << QStringList{QStringLiteral("Hello"), QStringLiteral("作者よりメッセージ")};
+        QTest::newRow("both, message over lines")
+            << QStringLiteral("#mwindow:一行目\r\n二行目;\r\n#mtitle:ようこそ\r\n")
+            << QStringList{QStringLiteral("一行目\r\n二行目"), QStringLiteral("ようこそ")};
+        QTest::newRow("empty message")
+            << QStringLiteral("#mwindow:;")
+            << QStringList{QString(), QStringLiteral("作者よりメッセージ")};
+    }
+
+    void authorsMessage() {
+        QFETCH(QString, body);
+        QFETCH(QStringList, box);
+
+        FakeHost host = hostOn(QStringLiteral("m.orv"),
+                               orv::cp932::encode(quizWith(body + QStringLiteral("#1q:Q1;"))));
+        orv::testrun::loadQuiz(host);
+        orv::testrun::startTest(host);
+        QCOMPARE(host.ends, 0);
+        QCOMPARE(host.question, QStringLiteral("Q1"));
+        if (box.isEmpty()) {
+            QVERIFY(host.boxes.isEmpty());
+        } else {
+            QCOMPARE(host.boxes.size(), 1);
+            QCOMPARE(host.boxes[0].text, box[0]);
+            QCOMPARE(host.boxes[0].title, box[1]);
+            QCOMPARE(host.boxes[0].style, 0);
+        }
+    }
+
+    void marking_data() {
+        QTest::addColumn<QString>("right"); // as stored in the file
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("correct");
+
+        QTest::newRow("same") << QStringLiteral("Paris") << QStringLiteral("Paris") << true;
+        QTest::newRow("case") << QStringLiteral("Paris") << QStringLiteral("paris") << false;
+        QTest::newRow("full-width letter")
+            << QStringLiteral("Paris") << QStringLiteral("Ｐaris") << false;
+        QTest::newRow("half-width katakana")
+            << QStringLiteral("パリ") << QStringLiteral("ﾊﾟﾘ") << false;
+        QTest::newRow("space before")
+            << QStringLiteral("Paris") << QStringLiteral(" Paris") << false;
+        QTest::newRow("space after")
+            << QStringLiteral("Paris") << QStringLiteral("Paris ") << false;
+        QTest::newRow("stored with a space")
+            << QStringLiteral(" Paris") << QStringLiteral("Paris") << false;
+        QTest::newRow("empty answer, empty input") << QString() << QString() << true;
+        QTest::newRow("empty answer, some input") << QString() << QStringLiteral("a") << false;
+        QTest::newRow("answer over two lines")
+            << QStringLiteral("a\r\nb") << QStringLiteral("ab") << false;
+        // Input methods type the JIS forms of these; the file holds the code page's.
+        QTest::newRow("wave dash") << QStringLiteral("1～2") << QStringLiteral("1〜2") << true;
+        QTest::newRow("minus") << QStringLiteral("－5") << QStringLiteral("−5") << true;
+        QTest::newRow("double vertical line")
+            << QStringLiteral("a∥b") << QStringLiteral("a‖b") << true;
+        QTest::newRow("em dash") << QStringLiteral("―") << QStringLiteral("—") << true;
+        QTest::newRow("cent, pound, not")
+            << QStringLiteral("￠￡￢") << QStringLiteral("¢£¬") << true;
+        QTest::newRow("yen sign") << QStringLiteral("100\\") << QStringLiteral("100¥") << true;
+        QTest::newRow("overline") << QStringLiteral("~") << QStringLiteral("‾") << true;
+        QTest::newRow("folded form typed directly")
+            << QStringLiteral("1～2") << QStringLiteral("1～2") << true;
+        QTest::newRow("tilde is not a wave dash")
+            << QStringLiteral("1～2") << QStringLiteral("1~2") << false;
+    }
+
+    // The result line follows the comparison; the grade report holds it.
+    void marking() {
+        QFETCH(QString, right);
+        QFETCH(QString, typed);
+        QFETCH(bool, correct);
+
+        FakeHost host = hostOn(QStringLiteral("k.orv"),
+                               orv::cp932::encode(quizWith(QStringLiteral("#1q:Q;\r\n#1a:") +
+                                                           right + QStringLiteral(";\r\n"))));
+        orv::testrun::loadQuiz(host);
+        orv::testrun::startTest(host);
+        host.typed = typed;
+        orv::testrun::answer(host);
+
+        const QString line =
+            correct ? QStringLiteral("No.1:正解") : QStringLiteral("No.1:不正解。答えは、") + right;
+        QCOMPARE(host.report,
+                 QStringLiteral("問題ファイルk.orvの成績\r\nタイトル：T　作者名：A\r\n") + line +
+                     QStringLiteral("\r\n以上"));
+        QCOMPARE(readBytes(host.folder + QStringLiteral("/k.orv.txt")),
+                 orv::cp932::encode(host.report + kCrLf));
+    }
+
+    // Numbers past 9 and past 99 read their own markers; the label counts numerically.
+    void longQuiz() {
+        QString body;
+        for (int n = 1; n <= 101; ++n) {
+            body += QStringLiteral("#%1q:問%1;\r\n#%1a:答%1;\r\n").arg(n);
+        }
+        FakeHost host = hostOn(QStringLiteral("long.orv"), orv::cp932::encode(quizWith(body)));
+        orv::testrun::loadQuiz(host);
+        orv::testrun::startTest(host);
+        for (int n = 1; n <= 101; ++n) {
+            QCOMPARE(host.number, QString::number(n));
+            QCOMPARE(host.question, QStringLiteral("問%1").arg(n));
+            host.typed = n == 10 ? QStringLiteral("違う") : QStringLiteral("答%1").arg(n);
+            orv::testrun::answer(host);
+        }
+        QCOMPARE(host.ends, 1);
+        QCOMPARE(host.boxes.last().numberShown, QStringLiteral("101"));
+        const QStringList lines = host.report.split(kCrLf);
+        QCOMPARE(lines.size(), 2 + 101 + 1);
+        QCOMPARE(lines[2 + 8], QStringLiteral("No.9:正解"));
+        QCOMPARE(lines[2 + 9], QStringLiteral("No.10:不正解。答えは、答10"));
+        QCOMPARE(lines[2 + 99], QStringLiteral("No.100:正解"));
+        QCOMPARE(lines[2 + 100], QStringLiteral("No.101:正解"));
+    }
+
+    void gapEndsTheTest() {
+        FakeHost host = hostOn(
+            QStringLiteral("g.orv"),
+            orv::cp932::encode(quizWith(QStringLiteral("#1q:A;#1a:a;#2q:B;#2a:b;#4q:D;#4a:d;"))));
+        orv::testrun::loadQuiz(host);
+        orv::testrun::startTest(host);
+        orv::testrun::answer(host);
+        QCOMPARE(host.ends, 0);
+        orv::testrun::answer(host);
+        QCOMPARE(host.ends, 1);
+        QCOMPARE(host.number, QStringLiteral("2"));
+        QVERIFY(host.report.endsWith(QStringLiteral("No.2:不正解。答えは、b\r\n以上")));
+    }
+
+    void secondLoadReplacesTheFirst() {
+        FakeHost host =
+            hostOn(QStringLiteral("one.orv"), "#title:One\r\n#teacher:First\r\n#1q:Q1;");
+        orv::testrun::loadQuiz(host);
+        host.typed = QStringLiteral("typed");
+        writeBytes(host.folder + QStringLiteral("/two.orv"),
+                   orv::cp932::encode(QStringLiteral("#title:二つ目\r\n#teacher:作者\r\n")));
+        host.file = QStringLiteral("two.orv");
+        orv::testrun::loadQuiz(host);
+
+        QCOMPARE(host.titleText, QStringLiteral("二つ目"));
+        QCOMPARE(host.authorText, QStringLiteral("作者"));
+        QCOMPARE(host.quiz, QStringLiteral("#title:二つ目\r\n#teacher:作者\r\n"));
+        QCOMPARE(host.report,
+                 QStringLiteral("問題ファイルtwo.orvの成績\r\nタイトル：二つ目　作者名：作者"));
+        QCOMPARE(host.typed, QString());
+        QCOMPARE(host.number, QStringLiteral("1"));
+        QCOMPARE(host.ends, 0);
+    }
+
+    // A file that cannot be read is reported with its path; the previous quiz stays.
+    void unreadableFileKeepsThePreviousQuiz() {
+        FakeHost host = hostOn(QStringLiteral("one.orv"), "#title:One\r\n#teacher:First\r\n");
+        orv::testrun::loadQuiz(host);
+        const FakeHost before = host;
+        host.file = QStringLiteral("gone.orv");
+        orv::testrun::loadQuiz(host);
+
+        QCOMPARE(host.failures.size(), 1);
+        QCOMPARE(host.failures[0].first.path, host.folder + QStringLiteral("/gone.orv"));
+        QVERIFY(!host.failures[0].first.what.isEmpty());
+        QVERIFY(!host.failures[0].first.reason.isEmpty());
+        QCOMPARE(host.ends, 0);
+        QCOMPARE(host.quiz, before.quiz);
+        QCOMPARE(host.titleText, before.titleText);
+        QCOMPARE(host.authorText, before.authorText);
+        QCOMPARE(host.report, before.report);
+    }
+
+    // The report's place is read when it is written: after a change of folder, which leaves no
+    // selection, the report is ".txt" in the new folder.
+    void reportPathIsReadAtTheEnd() {
+        FakeHost host = hostOn(QStringLiteral("p.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;#1a:x;");
+        orv::testrun::loadQuiz(host);
+        const QString first = host.folder;
+        host.folder = m_dir.path() + QStringLiteral("/moved");
+        QDir().mkpath(host.folder);
+        host.file.clear();
+        orv::testrun::startTest(host);
+        host.typed = QStringLiteral("x");
+        orv::testrun::answer(host);
+
+        QCOMPARE(
+            readBytes(host.folder + QStringLiteral("/.txt")),
+            orv::cp932::encode(QStringLiteral(
+                "問題ファイルp.orvの成績\r\nタイトル：T　作者名：A\r\nNo.1:正解\r\n以上\r\n")));
+        QVERIFY(!QFile::exists(first + QStringLiteral("/p.orv.txt")));
+    }
+
+    // A report that cannot be written is reported with its path, reason and the whole report
+    // text, so the results can still be copied; then the program ends.
+    void unwritableReportGivesTheResults() {
+        FakeHost host = hostOn(QStringLiteral("w.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;#1a:x;");
+        const QString path = host.folder + QStringLiteral("/w.orv.txt");
+        QVERIFY(QDir().mkdir(path)); // a folder where the file should go
+        orv::testrun::loadQuiz(host);
+        orv::testrun::startTest(host);
+        orv::testrun::answer(host);
+
+        QCOMPARE(host.failures.size(), 1);
+        QCOMPARE(host.failures[0].first.path, path);
+        QVERIFY(!host.failures[0].first.reason.isEmpty());
+        QCOMPARE(host.failures[0].second,
+                 QStringLiteral("問題ファイルw.orvの成績\r\nタイトル：T　作者名：A\r\n"
+                                "No.1:不正解。答えは、x\r\n以上"));
+        QCOMPARE(host.ends, 1);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestRunTest)
+#include "tst_testrun.moc"

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "panel/folderpanel.h"
+#include "platform/messagebox.h"
+#include "platform/program.h"
+#include "window/form1.h"
+#include "window/hiddenfield.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+// A player window on a folder of quiz files, with its message boxes and its end recorded
+// instead of shown and carried out.
+struct PlayerFixture {
+    struct Box {
+        QString text;
+        QString title;
+        int style;
+        QString details;
+        QString numberShown; // Label3 while the box is open
+        bool answeringShown; // whether the answering layout was up while the box was open
+    };
+
+    std::unique_ptr<orv::player::Form1> window;
+    QList<Box> boxes;
+    int ends = 0;
+    std::function<void()> onBox; // runs while a box is open
+
+    explicit PlayerFixture(const QString& folder) {
+        QDir::setCurrent(folder);
+        orv::ui::setMessageBoxHook([this](const orv::ui::MessageBoxCall& call) {
+            auto* label3 = find<QWidget>("Label3");
+            boxes.append({call.text, call.title, call.style, call.details,
+                          label3 ? label3->property("text").toString() : QString(),
+                          find<QWidget>("Text5") && find<QWidget>("Text5")->isVisible()});
+            if (onBox) {
+                onBox();
+            }
+        });
+        orv::ui::setEndProgramHook([this] { ++ends; });
+        window = std::make_unique<orv::player::Form1>();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    ~PlayerFixture() {
+        window.reset();
+        orv::ui::setMessageBoxHook({});
+        orv::ui::setEndProgramHook({});
+    }
+
+    template <typename W> W* find(const char* name) const {
+        return window ? window->findChild<W*>(QString::fromUtf8(name)) : nullptr;
+    }
+
+    void click(const char* name) const {
+        auto* button = find<QPushButton>(name);
+        QVERIFY2(button, name);
+        QVERIFY2(button->isVisible(), name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Clicks a name in the file list, as the user selects a quiz.
+    void clickFile(const QString& name) const {
+        auto* files = find<QListWidget>("File1");
+        QVERIFY(files);
+        const QList<QListWidgetItem*> items = files->findItems(name, Qt::MatchExactly);
+        QVERIFY2(items.size() == 1, qPrintable(name));
+        const QRect rect = files->visualItemRect(items.first());
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    void type(const QString& text) const {
+        auto* answerBox = find<QWidget>("Text5");
+        QVERIFY(answerBox);
+        answerBox->setFocus();
+        QTest::keyClicks(answerBox, text);
+    }
+};
+
+inline void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+inline QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return f.readAll();
+}
+
+inline const QByteArray kWorkedExample = "Sample quiz for the player\r\n"
+                                         "#title:World capitals\r\n"
+                                         "#teacher:Geography club\r\n"
+                                         "#mtitle:Before you start\r\n"
+                                         "#mwindow:Type each answer in English.\r\n"
+                                         "Good luck!;\r\n"
+                                         "#1q:What is the capital of France?;\r\n"
+                                         "#1a:Paris;\r\n"
+                                         "#2q:What is the capital of Japan?;\r\n"
+                                         "#2a:Tokyo;\r\n";
