@@ -37,6 +37,7 @@ void failUnterminated(TestHost& host, const QString& marker, Terminator terminat
 // One value taken from the quiz text. A value without its terminator has been reported and the
 // program asked to end: the caller stops.
 struct Taken {
+    bool stop = false;
     std::optional<QString> value; // empty when the marker is absent
 };
 

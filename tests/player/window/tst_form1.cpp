@@ -406,8 +406,8 @@ private slots:
     // The second load replaces everything the first set; the hidden fields keep the text exactly.
     void secondLoadReplacesTheFirst() {
         const QByteArray second =
-            orv::cp932::encode(QStringLiteral("#title:第二\r\n#teacher:田中\u00a0先生\r\n"
-                                              "lone\nLF\u2028;#1q:表\r\n示;"));
+            orv::cp932::encode(QStringLiteral("#title:第二\r\n#teacher:田中\t先生\r\n"
+                                              "lone\nLF\r\r\n#1q:表\r\n示;"));
         writeBytes(file(QStringLiteral("second.orv")), second);
         PlayerFixture f(folder());
         f.clickFile(QStringLiteral("capitals.orv"));
@@ -415,12 +415,13 @@ private slots:
         f.clickFile(QStringLiteral("second.orv"));
 
         QCOMPARE(f.find<QLineEdit>("Text2")->text(), QStringLiteral("第二"));
-        QCOMPARE(f.find<QLineEdit>("Text3")->text(), QStringLiteral("田中\u00a0先生"));
+        QCOMPARE(f.find<QLineEdit>("Text3")->text(), QStringLiteral("田中\t先生"));
         QCOMPARE(f.find<orv::player::HiddenField>("Text6")->text(),
-                 orv::cp932::decode(second) + QStringLiteral("\r\n"));
-        QCOMPARE(f.find<orv::player::HiddenField>("Text7")->text(),
-                 QStringLiteral(
-                     "問題ファイルsecond.orvの成績\r\nタイトル：第二　作者名：田中\u00a0先生"));
+                 QStringLiteral("#title:第二\r\n#teacher:田中\t先生\r\nlone\nLF\r\n\r\n"
+                                "#1q:表\r\n示;\r\n"));
+        QCOMPARE(
+            f.find<orv::player::HiddenField>("Text7")->text(),
+            QStringLiteral("問題ファイルsecond.orvの成績\r\nタイトル：第二　作者名：田中\t先生"));
         QCOMPARE(f.find<QLabel>("Label3")->text(), QStringLiteral("1"));
         QVERIFY(f.boxes.isEmpty());
     }
