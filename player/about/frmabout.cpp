@@ -17,12 +17,10 @@ namespace {
 
 const QString kFont = QStringLiteral("ＭＳ Ｐゴシック");
 
-const QString kNotice = QStringLiteral(
-    "orvello — 問題ファイルで学ぶテストプレーヤー\n"
-    "(C) 2026 orvello プロジェクト\n"
-    "\n"
-    "問題ファイル (.orv) を選んでテストを行い、成績表を問題ファイルと同じフォルダーに"
-    "書き出します。問題ファイルはカルドリンで書けます。");
+const QString kNotice = QStringLiteral("orvello 問題ファイルで学ぶテストプレーヤー\n"
+                                       "(C) 2026 orvello プロジェクト\n"
+                                       "\n"
+                                       "成績表は問題ファイルと同じフォルダーに書き出します。");
 
 } // namespace
 
@@ -59,7 +57,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     m_text1->setAccessibleDescription(QStringLiteral("このプログラムについてのお知らせです"));
 
     m_label1 = ui::element<QLabel>(this, "Label1", 3480, 480, 870, 240,
-                                   QStringLiteral("orvello プロジェクト"));
+                                   QStringLiteral("orvello"));
     m_label1->setFont(ui::makeFont(kFont, 12));
     m_label1->adjustSize();
 
