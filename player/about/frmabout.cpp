@@ -56,8 +56,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     m_text1->setAccessibleName(QStringLiteral("著作権表示"));
     m_text1->setAccessibleDescription(QStringLiteral("このプログラムについてのお知らせです"));
 
-    m_label1 = ui::element<QLabel>(this, "Label1", 3480, 480, 870, 240,
-                                   QStringLiteral("orvello"));
+    m_label1 = ui::element<QLabel>(this, "Label1", 3480, 480, 870, 240, QStringLiteral("orvello"));
     m_label1->setFont(ui::makeFont(kFont, 12));
     m_label1->adjustSize();
 

@@ -1,6 +1,6 @@
 #include "testrun.h"
 
-#include "codec/cp932.h"
+#include "codec/fold.h"
 #include "quiz/extractfield.h"
 #include "textfile/textfile.h"
 
@@ -87,7 +87,7 @@ QString reportPath(const TestHost& host) {
 }
 
 bool answerMatches(const QString& typed, const QString& right) {
-    return cp932::foldJisVariants(typed) == right;
+    return cp932::foldToCodePage(typed) == right;
 }
 
 void loadQuiz(TestHost& host) {
