@@ -24,14 +24,19 @@ QString joinPath(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
 }
 
+// A format error: the box, then the end of the program.
+void failFormat(TestHost& host, const QString& text, const QString& title) {
+    host.showMessage(text, title, kStyleOk);
+    host.endProgram();
+}
+
 // Reports a value whose terminator is missing and ends the program.
 void failUnterminated(TestHost& host, const QString& marker, Terminator terminator,
                       const QString& title) {
     const QString text = terminator == Terminator::CrLf
                              ? QStringLiteral("「%1」の値の後に改行がありません。").arg(marker)
                              : QStringLiteral("「%1」の値の後に「;」がありません。").arg(marker);
-    host.showMessage(text, title, kStyleOk);
-    host.endProgram();
+    failFormat(host, text, title);
 }
 
 // One value taken from the quiz text. A value without its terminator has been reported and the
@@ -120,9 +125,7 @@ void loadQuiz(TestHost& host) {
         return;
     }
     if (!title.value) {
-        host.showMessage(QStringLiteral("タイトルがありません。(#title error)"), kHeaderError,
-                         kStyleOk);
-        host.endProgram();
+        failFormat(host, QStringLiteral("タイトルがありません。(#title error)"), kHeaderError);
         return;
     }
     host.setTitle(*title.value);
@@ -135,9 +138,7 @@ void loadQuiz(TestHost& host) {
         return;
     }
     if (!author.value) {
-        host.showMessage(QStringLiteral("作者名がありません。(#teacher error)"), kHeaderError,
-                         kStyleOk);
-        host.endProgram();
+        failFormat(host, QStringLiteral("作者名がありません。(#teacher error)"), kHeaderError);
         return;
     }
     host.setAuthor(*author.value);
@@ -170,9 +171,7 @@ void startTest(TestHost& host) {
         return;
     }
     if (!question.value) {
-        host.showMessage(QStringLiteral("問題データがありません。(#nq error)"), kMainError,
-                         kStyleOk);
-        host.endProgram();
+        failFormat(host, QStringLiteral("問題データがありません。(#nq error)"), kMainError);
         return;
     }
     host.setQuestion(*question.value);
@@ -191,9 +190,7 @@ void answer(TestHost& host) {
         return;
     }
     if (!right.value) {
-        host.showMessage(QStringLiteral("解答データがありません。(#na error)"), kMainError,
-                         kStyleOk);
-        host.endProgram();
+        failFormat(host, QStringLiteral("解答データがありません。(#na error)"), kMainError);
         return;
     }
 

@@ -41,6 +41,18 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
     return b;
 }
 
+void hideAll(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* w : widgets) {
+        w->hide();
+    }
+}
+
+void showAll(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* w : widgets) {
+        w->show();
+    }
+}
+
 void describe(QWidget* widget, const QString& name, const QString& description) {
     widget->setAccessibleName(name);
     widget->setAccessibleDescription(description);
@@ -165,16 +177,10 @@ void Form1::createElements() {
     m_text6 = ui::element<HiddenField>(c, "Text6", 4320, 120, 255, 270);
     m_text7 = ui::element<HiddenField>(c, "Text7", 120, 1680, 255, 270);
 
-    for (QWidget* w : {static_cast<QWidget*>(m_label3), static_cast<QWidget*>(m_label4),
-                       static_cast<QWidget*>(m_text4), static_cast<QWidget*>(m_text5),
-                       static_cast<QWidget*>(m_command4)}) {
-        w->hide();
-    }
+    hideAll({m_label3, m_label4, m_text4, m_text5, m_command4});
     // Labels and lines lie beneath every other element.
-    for (QWidget* w : {static_cast<QWidget*>(m_label1), static_cast<QWidget*>(m_label2),
-                       static_cast<QWidget*>(m_label3), static_cast<QWidget*>(m_label4),
-                       static_cast<QWidget*>(m_line1), static_cast<QWidget*>(m_line2),
-                       static_cast<QWidget*>(m_line3)}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_label1, m_label2, m_label3, m_label4,
+                                                      m_line1, m_line2, m_line3}) {
         w->lower();
     }
 
@@ -195,19 +201,9 @@ void Form1::setTabOrder() {
 }
 
 void Form1::switchToAnswering() {
-    for (QWidget* w : {static_cast<QWidget*>(m_label1), static_cast<QWidget*>(m_label2),
-                       static_cast<QWidget*>(m_text2), static_cast<QWidget*>(m_text3),
-                       static_cast<QWidget*>(m_line2), static_cast<QWidget*>(m_line3),
-                       static_cast<QWidget*>(m_file1), static_cast<QWidget*>(m_drive1),
-                       static_cast<QWidget*>(m_dir1), static_cast<QWidget*>(m_command2),
-                       static_cast<QWidget*>(m_command3)}) {
-        w->hide();
-    }
-    for (QWidget* w : {static_cast<QWidget*>(m_label3), static_cast<QWidget*>(m_label4),
-                       static_cast<QWidget*>(m_text4), static_cast<QWidget*>(m_text5),
-                       static_cast<QWidget*>(m_command4)}) {
-        w->show();
-    }
+    hideAll({m_label1, m_label2, m_text2, m_text3, m_line2, m_line3, m_file1, m_drive1, m_dir1,
+             m_command2, m_command3});
+    showAll({m_label3, m_label4, m_text4, m_text5, m_command4});
     // The focused Start button is gone; the answer box is where the user types next.
     m_text5->setFocus();
 }

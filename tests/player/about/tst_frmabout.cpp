@@ -135,10 +135,8 @@ private slots:
         f.window->activateWindow();
         f.clickFile(QStringLiteral("capitals.orv"));
         f.click("Command2");
-        f.type(QStringLiteral("Paris"));
-        f.click("Command4");
-        f.type(QStringLiteral("Tokyo"));
-        f.click("Command4");
+        f.answer(QStringLiteral("Paris"));
+        f.answer(QStringLiteral("Tokyo"));
         QCOMPARE(f.ends, 1);
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("capitals.orv.txt"))));
         QCOMPARE(aboutBoxes().size(), 1);

@@ -1,3 +1,4 @@
+#include "../quizfiles.h"
 #include "codec/cp932.h"
 #include "testrun/testrun.h"
 
@@ -54,35 +55,10 @@ public:
     void endProgram() override { ++ends; }
 };
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return f.readAll();
-}
-
 // A quiz with title, author and the given body, stored in code page 932.
 QString quizWith(const QString& body) {
     return QStringLiteral("#title:T\r\n#teacher:A\r\n") + body;
 }
-
-const QByteArray kWorkedExample = "Sample quiz for the player\r\n"
-                                  "#title:World capitals\r\n"
-                                  "#teacher:Geography club\r\n"
-                                  "#mtitle:Before you start\r\n"
-                                  "#mwindow:Type each answer in English.\r\n"
-                                  "Good luck!;\r\n"
-                                  "#1q:What is the capital of France?;\r\n"
-                                  "#1a:Paris;\r\n"
-                                  "#2q:What is the capital of Japan?;\r\n"
-                                  "#2a:Tokyo;\r\n";
 
 } // namespace
 
@@ -141,15 +117,8 @@ private slots:
         QCOMPARE(host.ends, 1);
         QVERIFY(host.failures.isEmpty());
 
-        const QByteArray expected = QByteArray::fromHex(
-            "96e291e8837483408343838b6361706974616c732e6f727682cc90ac90d10d0a"
-            "835e83438367838b8146576f726c64206361706974616c7381408dec8ed296bc8146"
-            "47656f67726170687920636c75620d0a"
-            "4e6f2e313a90b389f00d0a"
-            "4e6f2e323a957390b389f08142939a82a682cd8141546f6b796f0d0a"
-            "88c88fe30d0a");
         QCOMPARE(readBytes(host.folder + QStringLiteral("/capitals.orv.txt")).toHex(),
-                 expected.toHex());
+                 kWorkedExampleReport.toHex());
     }
 
     void formatErrorsEndWithoutReport_data() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../quizfiles.h"
 #include "panel/folderpanel.h"
 #include "platform/messagebox.h"
 #include "platform/program.h"
@@ -77,6 +78,12 @@ struct PlayerFixture {
         QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
+    // Types the answer and presses the Answer button.
+    void answer(const QString& typed) const {
+        type(typed);
+        click("Command4");
+    }
+
     void type(const QString& text) const {
         auto* answerBox = find<QWidget>("Text5");
         QVERIFY(answerBox);
@@ -84,28 +91,3 @@ struct PlayerFixture {
         QTest::keyClicks(answerBox, text);
     }
 };
-
-inline void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-inline QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return f.readAll();
-}
-
-inline const QByteArray kWorkedExample = "Sample quiz for the player\r\n"
-                                         "#title:World capitals\r\n"
-                                         "#teacher:Geography club\r\n"
-                                         "#mtitle:Before you start\r\n"
-                                         "#mwindow:Type each answer in English.\r\n"
-                                         "Good luck!;\r\n"
-                                         "#1q:What is the capital of France?;\r\n"
-                                         "#1a:Paris;\r\n"
-                                         "#2q:What is the capital of Japan?;\r\n"
-                                         "#2a:Tokyo;\r\n";

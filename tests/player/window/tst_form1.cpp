@@ -254,15 +254,13 @@ private slots:
                  QStringLiteral("What is the capital of France?"));
         QCOMPARE(f.find<QLabel>("Label3")->text(), QStringLiteral("1"));
 
-        f.type(QStringLiteral("Paris"));
-        f.click("Command4");
+        f.answer(QStringLiteral("Paris"));
         QCOMPARE(f.find<QLineEdit>("Text5")->text(), QString());
         QCOMPARE(f.find<QLabel>("Label3")->text(), QStringLiteral("2"));
         QCOMPARE(f.find<QPlainTextEdit>("Text4")->toPlainText(),
                  QStringLiteral("What is the capital of Japan?"));
 
-        f.type(QStringLiteral("tokyo"));
-        f.click("Command4");
+        f.answer(QStringLiteral("tokyo"));
         QCOMPARE(f.boxes.size(), 2);
         QCOMPARE(f.boxes[1].text, QStringLiteral("テストは以上で終了です。成績表を生成します。"));
         QCOMPARE(f.boxes[1].title, QStringLiteral("テスト終了"));
@@ -270,13 +268,7 @@ private slots:
         QCOMPARE(f.boxes[1].numberShown, QStringLiteral("2"));
         QCOMPARE(f.ends, 1);
 
-        QCOMPARE(readBytes(report).toHex(),
-                 QByteArray("96e291e8837483408343838b6361706974616c732e6f727682cc90ac90d10d0a"
-                            "835e83438367838b8146576f726c64206361706974616c7381408dec8ed296bc8146"
-                            "47656f67726170687920636c75620d0a"
-                            "4e6f2e313a90b389f00d0a"
-                            "4e6f2e323a957390b389f08142939a82a682cd8141546f6b796f0d0a"
-                            "88c88fe30d0a"));
+        QCOMPARE(readBytes(report).toHex(), kWorkedExampleReport.toHex());
     }
 
     void formatErrorBoxes_data() {
@@ -390,10 +382,8 @@ private slots:
         QCOMPARE(f.find<orv::ui::FileList>("File1")->path(), moved);
 
         f.click("Command2");
-        f.type(QStringLiteral("Paris"));
-        f.click("Command4");
-        f.type(QStringLiteral("Tokyo"));
-        f.click("Command4");
+        f.answer(QStringLiteral("Paris"));
+        f.answer(QStringLiteral("Tokyo"));
         QCOMPARE(f.ends, 1);
         QCOMPARE(
             readBytes(moved + QStringLiteral("/.txt")),
@@ -450,10 +440,8 @@ private slots:
         PlayerFixture f(folder());
         f.clickFile(QStringLiteral("capitals.orv"));
         f.click("Command2");
-        f.type(QStringLiteral("Paris"));
-        f.click("Command4");
-        f.type(QStringLiteral("Tokyo"));
-        f.click("Command4");
+        f.answer(QStringLiteral("Paris"));
+        f.answer(QStringLiteral("Tokyo"));
 
         QCOMPARE(f.boxes.size(), 3);
         QCOMPARE(f.boxes[2].style, 48);
