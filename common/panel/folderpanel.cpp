@@ -39,7 +39,8 @@ public:
 
 private:
     static int indent(const QStyleOptionViewItem& option, const QModelIndex& index) {
-        return index.data(kLevelRole).toInt() * option.fontMetrics.averageCharWidth();
+        // Two thirds of a character a level keeps deep folders readable in a narrow list.
+        return index.data(kLevelRole).toInt() * option.fontMetrics.averageCharWidth() * 2 / 3;
     }
 };
 
@@ -160,7 +161,8 @@ Status DirList::show(const QString& path) {
     }
     m_path = folder;
     setCurrentItem(current);
-    scrollToItem(current);
+    // The open folder in the middle: some of its parents above, its subfolders below.
+    scrollToItem(current, QAbstractItemView::PositionAtCenter);
     return success();
 }
 
@@ -170,6 +172,13 @@ void DirList::open(QListWidgetItem* item) {
     const QString target = item->data(kPathRole).toString();
     if (Status s = setPath(target); !s)
         emit failed(s.failure());
+}
+
+void DirList::showEvent(QShowEvent* event) {
+    QListWidget::showEvent(event);
+    // The list filled at creation had no size to centre the open folder in.
+    if (currentItem())
+        scrollToItem(currentItem(), QAbstractItemView::PositionAtCenter);
 }
 
 void DirList::keyPressEvent(QKeyEvent* event) {

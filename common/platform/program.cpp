@@ -30,17 +30,32 @@ std::function<void()>& endHook() {
     return h;
 }
 
+// exit() stops every running event loop, also that of a modal box. With no loop running yet it
+// would be lost (exec() starts afresh), so the request then waits in the event queue until a
+// loop runs, also past events processed before exec() is called.
+void exitEventLoops() {
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &exitEventLoops,
+                                  Qt::QueuedConnection);
+}
+
 } // namespace
 
 void setupApplication(QApplication& app) {
     // The user's locale governs number formats; Qt's own texts are Japanese whatever it is.
     QLocale::setDefault(QLocale::system());
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_ja"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-    else
-        delete translator;
+    const QString translatorName = QStringLiteral("orvQtTranslations");
+    if (!app.findChild<QTranslator*>(translatorName, Qt::FindDirectChildrenOnly)) {
+        auto* translator = new QTranslator(&app);
+        translator->setObjectName(translatorName);
+        if (translator->load(QStringLiteral("qtbase_ja"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(translator);
+        else
+            delete translator; // the texts stay English; nothing else depends on them
+    }
 
     // The windows ask for the fonts by the names they were designed with; these are the
     // metric-compatible fonts that stand in for them.
@@ -65,13 +80,7 @@ void endProgram() {
         w->close();
         w->hide(); // a window that refuses to close still goes
     }
-    // exit() stops every running event loop, also that of a modal box; with no loop running yet
-    // it would be lost, so it then waits for the loop to start.
-    if (QThread::currentThread()->loopLevel() > 0)
-        QCoreApplication::exit(0);
-    else
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    exitEventLoops();
 }
 
 void setEndProgramHook(std::function<void()> hook) {
