@@ -25,6 +25,7 @@ namespace orv::player {
 namespace {
 
 const QString kFont = QStringLiteral("ＭＳ Ｐゴシック");
+constexpr int kLabel4Left = 720;
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
               int height) {
@@ -156,7 +157,7 @@ void Form1::createElements() {
     m_label3->setFont(ui::makeFont(kFont, 24));
     ui::setColors(m_label3, QColor(128, 0, 0));
     m_label3->adjustSize();
-    m_label4 = label(c, "Label4", QStringLiteral("問目"), 720, 120, 960, 495);
+    m_label4 = label(c, "Label4", QStringLiteral("問目"), kLabel4Left, 120, 960, 495);
     m_label4->setFont(ui::makeFont(kFont, 24));
     m_label4->adjustSize();
 
@@ -268,6 +269,10 @@ QString Form1::questionNumber() const {
 void Form1::setQuestionNumber(const QString& text) {
     m_label3->setText(text);
     m_label3->adjustSize();
+    // A longer number pushes "問目" to the right instead of running into it.
+    m_label4->move(
+        qMax(ui::twipsToPixelsX(m_label4, kLabel4Left), m_label3->geometry().right() + 1),
+        m_label4->y());
 }
 
 QString Form1::title() const {

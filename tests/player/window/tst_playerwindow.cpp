@@ -271,6 +271,30 @@ private slots:
         QCOMPARE(readBytes(report).toHex(), kWorkedExampleReport.toHex());
     }
 
+    // From question 10 on the number is wider; "問目" moves aside rather than under it.
+    void longNumbersKeepTheirLabelClear() {
+        QString quiz = QStringLiteral("#title:T\r\n#teacher:A\r\n");
+        for (int n = 1; n <= 100; ++n) {
+            quiz += QStringLiteral("#%1q:Q%1;#%1a:a;\r\n").arg(n);
+        }
+        writeBytes(file(QStringLiteral("long.orv")), orv::cp932::encode(quiz));
+        PlayerFixture f(folder());
+        f.clickFile(QStringLiteral("long.orv"));
+        f.click("Command2");
+        auto* number = f.find<QLabel>("Label3");
+        auto* ordinal = f.find<QLabel>("Label4");
+        const int ordinalLeft = orv::ui::twipsToPixelsX(ordinal, 720);
+        QCOMPARE(ordinal->x(), ordinalLeft);
+        for (int n = 1; n < 100; ++n) {
+            f.answer(QStringLiteral("a"));
+            QCOMPARE(number->text(), QString::number(n + 1));
+            QCOMPARE(number->size(), number->sizeHint());
+            QVERIFY(!number->geometry().intersects(ordinal->geometry()));
+            QVERIFY(ordinal->x() >= ordinalLeft);
+        }
+        QCOMPARE(f.find<QPlainTextEdit>("Text4")->toPlainText(), QStringLiteral("Q100"));
+    }
+
     void formatErrorBoxes_data() {
         QTest::addColumn<QByteArray>("quiz"); // empty: nothing is loaded
         QTest::addColumn<int>("answers");     // -1: only loaded, 0: started
