@@ -1,0 +1,52 @@
+"""F5 in the player starts the editor that lies in the folder of the file list: its window
+opens iconic, the player does not wait for it and goes on with the test, and ending the player
+leaves the editor running."""
+
+import os
+import shutil
+
+from desktop import Form, Scenario, wait_until
+from editor import CAPTION_AT_START as EDITOR_CAPTION
+from player import CAPTION, CLIENT, FILE1, START, WORKED_EXAMPLE
+
+
+def body(s: Scenario):
+    (s.work / "capitals.orv").write_bytes(WORKED_EXAMPLE)
+    # The editor as a teacher would place it: a copy beside the quizzes.
+    editor_copy = s.work / "kardo"
+    shutil.copy2(s.program("kardo"), editor_copy)
+
+    player = s.start("orvello")
+    form = Form(s.desktop, s.desktop.wait_window(CAPTION, pid=player.pid), *CLIENT)
+    assert not s.desktop.windows(EDITOR_CAPTION, visible=False)
+
+    s.desktop.key(form.wid, "F5")
+    editor_window = s.desktop.wait_window(EDITOR_CAPTION, visible=False)
+    editor_pid = s.desktop.pid_of(editor_window)
+    s.processes.adopt(editor_pid, "kardo (started by the player)")
+
+    assert os.path.realpath(f"/proc/{editor_pid}/exe") == str(editor_copy.resolve()), (
+        "the editor was not started from the file list's folder: "
+        + os.path.realpath(f"/proc/{editor_pid}/exe"))
+    assert os.path.realpath(f"/proc/{editor_pid}/cwd") == str(s.work.resolve()), (
+        "the editor does not run in the player's current folder")
+    wait_until("the editor's window to be iconic (WM_STATE)",
+               lambda: s.desktop.wm_state(editor_window) == "Iconic")
+    assert not s.desktop.windows(EDITOR_CAPTION), "the iconic editor window is mapped"
+
+    # The player goes on: a quiz can be loaded and started while the editor runs.
+    assert player.poll() is None, "the player ended when it started the editor"
+    form.click(*FILE1, dy=12)
+    form.click(*START)
+    s.desktop.dismiss("Before you start")
+
+    # F12 ends the player in the middle of the test, without a report; the editor stays.
+    s.desktop.key(form.wid, "F12")
+    s.wait_exit(player, "the player to end on F12")
+    assert not (s.work / "capitals.orv.txt").exists(), "a report was written on F12"
+    assert s.desktop.windows(EDITOR_CAPTION, visible=False), "the editor went with the player"
+    assert s.desktop.wm_state(editor_window) == "Iconic"
+
+
+if __name__ == "__main__":
+    Scenario("player_starts_editor").run(body)
