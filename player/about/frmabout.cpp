@@ -29,6 +29,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     // Fixed dialog border with a close box only; a tool window stays out of the task bar.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+    // A tool window does not keep the program running by itself; this one does, so that
+    // closing the main window leaves an open box, and the program, running.
+    setAttribute(Qt::WA_QuitOnClose, true);
     setWindowIcon(programIcon());
     setModal(false);
     ui::setClientSizeTwips(this, this, 5730, 2775, true);

@@ -244,6 +244,7 @@ void Form1::showAbout() {
     m_about = new frmAbout();
     m_about->setAttribute(Qt::WA_DeleteOnClose);
     m_about->show();
+    m_about->activateWindow(); // window managers may leave a new tool window unfocused
 }
 
 void Form1::quit() {

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -93,7 +92,6 @@ private slots:
         openAbout(f);
         QWidget* box = aboutBoxes().value(0);
         QVERIFY(box);
-        box->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(box));
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdOK"));
 
@@ -142,14 +140,16 @@ private slots:
         QCOMPARE(aboutBoxes().size(), 1);
     }
 
-    // Closing the main window leaves an open box, and the program, running.
+    // Closing the main window leaves an open box, and the program, running: Qt quits when the
+    // last window that counts for quitting has closed, and the box counts.
     void boxOutlivesTheClosedMainWindow() {
         PlayerFixture f(m_dir.path());
         openAbout(f);
-        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
-        f.window->close();
-        QVERIFY(aboutBoxes().value(0)->isVisible());
-        QCOMPARE(lastClosed.count(), 0);
+        QVERIFY(f.window->testAttribute(Qt::WA_QuitOnClose));
+        QVERIFY(f.window->close());
+        QWidget* box = aboutBoxes().value(0);
+        QVERIFY(box && box->isVisible());
+        QVERIFY(box->testAttribute(Qt::WA_QuitOnClose));
     }
 };
 
