@@ -183,7 +183,7 @@ void DirList::showEvent(QShowEvent* event) {
 
 void DirList::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         open(currentItem());
         event->accept();
         return;

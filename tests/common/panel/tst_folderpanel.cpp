@@ -208,8 +208,8 @@ void TestFolderPanel::enterOnAFolderOpensIt() {
     QTest::keyClick(panel.dirs, Qt::Key_Return);
     QCOMPARE(panel.dirs->path(), m_root + "/sub");
     QCOMPARE(texts(panel.files), (QStringList{"inner.orv", "inner.txt"}));
-    QTest::keyClick(panel.dirs, Qt::Key_Down); // to "deep"
-    QTest::keyClick(panel.dirs, Qt::Key_Enter);
+    QTest::keyClick(panel.dirs, Qt::Key_Down);                      // to "deep"
+    QTest::keyClick(panel.dirs, Qt::Key_Enter, Qt::KeypadModifier); // as the keypad sends it
     QCOMPARE(panel.dirs->path(), m_root + "/sub/deep");
     QCOMPARE(panel.files->count(), 0);
 }
