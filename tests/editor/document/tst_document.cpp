@@ -1,5 +1,6 @@
 #include "document/document.h"
 #include "document/search.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QTest>
 
 using namespace kardo;
+using kardo::testing::readBytes;
+using kardo::testing::writeBytes;
 
 namespace {
 
@@ -50,19 +53,6 @@ public:
     }
 };
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(kardo::OpenForm)
@@ -91,21 +81,13 @@ void TestDocument::documentPath_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
-    QTest::newRow("root has its separator") << "/"
-                                            << "a.txt"
-                                            << "/a.txt";
-    QTest::newRow("folder gets one separator") << "/home/u"
-                                               << "a.txt"
-                                               << "/home/u/a.txt";
-    QTest::newRow("name with a folder part") << "/home/u"
-                                             << "sub/a.txt"
-                                             << "/home/u/sub/a.txt";
-    QTest::newRow("empty name is the folder") << "/home/u"
-                                              << ""
-                                              << "/home/u/";
-    QTest::newRow("name not trimmed") << "/home/u"
-                                      << " a.txt "
-                                      << "/home/u/ a.txt ";
+    auto row = [](const char* name, const QString& folder, const QString& file,
+                  const QString& path) { QTest::newRow(name) << folder << file << path; };
+    row("root has its separator", "/", "a.txt", "/a.txt");
+    row("folder gets one separator", "/home/u", "a.txt", "/home/u/a.txt");
+    row("name with a folder part", "/home/u", "sub/a.txt", "/home/u/sub/a.txt");
+    row("empty name is the folder", "/home/u", "", "/home/u/");
+    row("name not trimmed", "/home/u", " a.txt ", "/home/u/ a.txt ");
 }
 
 void TestDocument::documentPath() {
@@ -266,30 +248,21 @@ void TestDocument::search_data() {
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("needle");
     QTest::addColumn<qsizetype>("position");
-    QTest::newRow("at the start") << "abc"
-                                  << "a" << qsizetype(1);
-    QTest::newRow("absent") << "abc"
-                            << "x" << qsizetype(0);
-    QTest::newRow("after a line end, CR LF counts two") << "ab\r\ncd"
-                                                        << "c" << qsizetype(5);
-    QTest::newRow("Japanese counts one") << "日本語の文"
-                                         << "文" << qsizetype(5);
-    QTest::newRow("first of several") << "xaxa"
-                                      << "a" << qsizetype(2);
-    QTest::newRow("case differs") << "Abc"
-                                  << "a" << qsizetype(0);
-    QTest::newRow("width differs") << "ＡA"
-                                   << "A" << qsizetype(2);
-    QTest::newRow("kana forms differ") << "かカ"
-                                       << "カ" << qsizetype(2);
-    QTest::newRow("empty text in a document") << "abc"
-                                              << "" << qsizetype(1);
-    QTest::newRow("empty text in the empty document") << ""
-                                                      << "" << qsizetype(0);
-    QTest::newRow("text in the empty document") << ""
-                                                << "a" << qsizetype(0);
-    QTest::newRow("across a line end") << "a\r\nb"
-                                       << "\r\nb" << qsizetype(2);
+    auto row = [](const char* name, const QString& document, const QString& needle, qsizetype at) {
+        QTest::newRow(name) << document << needle << at;
+    };
+    row("at the start", "abc", "a", 1);
+    row("absent", "abc", "x", 0);
+    row("after a line end, CR LF counts two", "ab\r\ncd", "c", 5);
+    row("Japanese counts one", "日本語の文", "文", 5);
+    row("first of several", "xaxa", "a", 2);
+    row("case differs", "Abc", "a", 0);
+    row("width differs", "ＡA", "A", 2);
+    row("kana forms differ", "かカ", "カ", 2);
+    row("empty text in a document", "abc", "", 1);
+    row("empty text in the empty document", "", "", 0);
+    row("text in the empty document", "", "a", 0);
+    row("across a line end", "a\r\nb", "\r\nb", 2);
 }
 
 void TestDocument::search() {

@@ -4,6 +4,7 @@
 #include "platform/geometry.h"
 #include "platform/messagebox.h"
 #include "platform/program.h"
+#include "support/testfiles.h"
 #include "window/documentbox.h"
 #include "window/form1.h"
 
@@ -32,6 +33,9 @@
 
 using kardo::DocumentBox;
 using kardo::Form1;
+using kardo::testing::pdfText;
+using kardo::testing::readBytes;
+using kardo::testing::writeBytes;
 
 namespace {
 
@@ -39,29 +43,6 @@ const QString kStart = QStringLiteral("カルドリン - 文書1.txt");
 
 QString caption(const QString& name) {
     return QStringLiteral("カルドリン - ") + name;
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-// The text of a PDF file as pdftotext reads it.
-QString pdfText(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace
@@ -606,15 +587,13 @@ void TestForm1::replacingIsUndoable_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("keepsName");
-    QTest::newRow("New") << "新規"
-                         << "" << true;
-    QTest::newRow("Clear all") << "cls"
-                               << "" << false;
-    QTest::newRow("Usage text") << "use"
-                                << "普通のメモ帳と変わりませんが、フォント替えができません。"
-                                << true;
-    QTest::newRow("Support text") << "sapo"
-                                  << "バグ発見しだいご報告願います。" << true;
+    auto row = [](const char* name, const QString& command, const QString& text, bool keepsName) {
+        QTest::newRow(name) << command << text << keepsName;
+    };
+    row("New", "新規", "", true);
+    row("Clear all", "cls", "", false);
+    row("Usage text", "use", "普通のメモ帳と変わりませんが、フォント替えができません。", true);
+    row("Support text", "sapo", "バグ発見しだいご報告願います。", true);
 }
 
 void TestForm1::replacingIsUndoable() {
@@ -659,14 +638,13 @@ void TestForm1::fontSize_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("points");
-    QTest::newRow("whole number") << "ja_JP"
-                                  << "11" << 11.0;
-    QTest::newRow("quarter point") << "ja_JP"
-                                   << "11.25" << 11.25;
-    QTest::newRow("spaces around") << "ja_JP"
-                                   << " 14 " << 14.0;
-    QTest::newRow("decimal comma") << "de_DE"
-                                   << "11,5" << 11.5;
+    auto row = [](const char* name, const QString& locale, const QString& text, double points) {
+        QTest::newRow(name) << locale << text << points;
+    };
+    row("whole number", "ja_JP", "11", 11.0);
+    row("quarter point", "ja_JP", "11.25", 11.25);
+    row("spaces around", "ja_JP", " 14 ", 14.0);
+    row("decimal comma", "de_DE", "11,5", 11.5);
 }
 
 void TestForm1::fontSize() {
@@ -709,24 +687,14 @@ void TestForm1::search_data() {
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("needle");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("at the start") << "abc\r\ndef"
-                                  << "a"
-                                  << "1";
-    QTest::newRow("absent") << "abc\r\ndef"
-                            << "x"
-                            << "0";
-    QTest::newRow("after a line end") << "abc\r\ndef"
-                                      << "e"
-                                      << "7";
-    QTest::newRow("Japanese") << "日本語\r\n漢字"
-                              << "漢"
-                              << "6";
-    QTest::newRow("empty text") << "abc"
-                                << ""
-                                << "1";
-    QTest::newRow("empty text, empty document") << ""
-                                                << ""
-                                                << "0";
+    auto row = [](const char* name, const QString& document, const QString& needle,
+                  const QString& shown) { QTest::newRow(name) << document << needle << shown; };
+    row("at the start", "abc\r\ndef", "a", "1");
+    row("absent", "abc\r\ndef", "x", "0");
+    row("after a line end", "abc\r\ndef", "e", "7");
+    row("Japanese", "日本語\r\n漢字", "漢", "6");
+    row("empty text", "abc", "", "1");
+    row("empty text, empty document", "", "", "0");
 }
 
 void TestForm1::search() {

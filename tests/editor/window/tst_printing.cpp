@@ -1,3 +1,4 @@
+#include "support/testfiles.h"
 #include "window/documentprinter.h"
 
 #include <QProcess>
@@ -6,24 +7,13 @@
 #include <QTest>
 
 using kardo::DocumentPrinter;
+using kardo::testing::pdfText;
 
 namespace {
 
-QString pdfText(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 int pdfPages(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {path});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return -1;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+    const QString info = kardo::testing::popplerOutput(QStringLiteral("pdfinfo"), {path});
+    for (const QString& line : info.split('\n')) {
         if (line.startsWith(QStringLiteral("Pages:")))
             return line.mid(6).trimmed().toInt();
     }
@@ -96,9 +86,7 @@ void TestPrinting::fullPagesGoOn() {
     QStringList expected;
     for (int i = 1; i <= 150; ++i)
         expected << QStringLiteral("行%1").arg(i);
-    expected << "lone"
-             << "LF and lone"
-             << "CR";
+    expected += QStringList{"lone", "LF and lone", "CR"};
     QCOMPARE(lines, expected);
 }
 
