@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
+
 namespace kardo {
 
 static constexpr char16_t kParagraphBreak = u'\u2029';
@@ -91,26 +93,38 @@ QString DocumentBox::toBoxText(const QString& text) {
     return boxText;
 }
 
-QString DocumentBox::fromBoxText(QStringView raw, QStringView paragraphBreak) {
+QString DocumentBox::fromBoxText(QString raw, QStringView paragraphBreak) {
+    // Converted in place, from the back, so that no second buffer of the document's size is
+    // allocated (and faulted in). Paragraph breaks are found with the vectorised string search;
+    // stand-ins are rare, so they get a pass of their own only when there are any.
+    const QChar breakChar(kParagraphBreak);
+    const qsizetype size = raw.size();
     qsizetype breaks = 0;
-    for (QChar c : raw)
-        breaks += c == kParagraphBreak;
-    QString text;
-    text.reserve(raw.size() + breaks * (paragraphBreak.size() - 1));
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const char16_t c = raw.at(i).unicode();
-        if (c != kParagraphBreak && c != kLoneLf && c != kLoneCr)
-            continue;
-        text.append(raw.mid(from, i - from));
-        if (c == kParagraphBreak)
-            text.append(paragraphBreak);
-        else
-            text.append(QChar(c == kLoneLf ? u'\n' : u'\r'));
-        from = i + 1;
+    for (qsizetype at = raw.indexOf(breakChar); at >= 0; at = raw.indexOf(breakChar, at + 1))
+        ++breaks;
+    const qsizetype extra = breaks * (paragraphBreak.size() - 1);
+    if (extra > 0)
+        raw.resize(size + extra);
+    char16_t* const data = reinterpret_cast<char16_t*>(raw.data());
+    const char16_t* const newLine = paragraphBreak.utf16();
+    char16_t* out = data + size + extra;
+    qsizetype end = size;
+    for (qsizetype at = breaks > 0 ? QStringView(raw).first(size).lastIndexOf(breakChar) : -1;
+         at >= 0; at = at > 0 ? QStringView(raw).first(at).lastIndexOf(breakChar) : -1) {
+        out = std::copy_backward(data + at + 1, data + end, out);
+        out = std::copy_backward(newLine, newLine + paragraphBreak.size(), out);
+        end = at;
     }
-    text.append(raw.mid(from));
-    return text;
+
+    if (raw.contains(QChar(kLoneLf)) || raw.contains(QChar(kLoneCr))) {
+        for (QChar& c : raw) {
+            if (c == QChar(kLoneLf))
+                c = u'\n';
+            else if (c == QChar(kLoneCr))
+                c = u'\r';
+        }
+    }
+    return raw;
 }
 
 QString DocumentBox::text() const {

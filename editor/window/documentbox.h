@@ -44,7 +44,7 @@ private:
     // The text as the box would hold it: lone LF and CR replaced by their stand-ins.
     static QString toBoxText(const QString& text);
     // The box's raw text back into the exact text.
-    static QString fromBoxText(QStringView raw, QStringView paragraphBreak);
+    static QString fromBoxText(QString raw, QStringView paragraphBreak);
 
     // Shows the document in the box, and follows its changes.
     void attach(QTextDocument* document);
