@@ -24,6 +24,9 @@ void TestDocumentBox::exactText_data() {
     QTest::newRow("CR LF") << "a\r\nb";
     QTest::newRow("only CR LF") << "\r\n";
     QTest::newRow("two CR LF at the end") << "x\r\n\r\n";
+    QTest::newRow("starts with CR LF") << "\r\nx";
+    QTest::newRow("only line ends") << "\r\n\r\n\r\n";
+    QTest::newRow("mixed line ends") << "\r\n\ra\r\n\nb\r\r\n\n\r\nc\r";
     QTest::newRow("lone LF") << "a\nb\r\n";
     QTest::newRow("lone CR") << "a\rb\r\n";
     QTest::newRow("lone CR before CR LF") << "\r\r\n";
