@@ -78,8 +78,8 @@ void writeGradeReport(TestHost& host) {
     const Status written = WriteTextFile(path, report);
     if (!written) {
         // The results exist nowhere else: give them to the user to copy.
-        host.showFailure({QStringLiteral("成績表を書きこめませんでした。成績は「詳細」から"
-                                         "コピーできます。"),
+        host.showFailure({QStringLiteral("成績表を書きこめませんでした。成績は「詳細を表示」"
+                                         "からコピーできます。"),
                           path, written.failure().reason},
                          report);
     }
