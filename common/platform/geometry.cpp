@@ -43,7 +43,7 @@ void setClientSizeTwips(QWidget* window, QWidget* clientArea, int width, int hei
         outer.rheight() += barHeight;
     }
     if (clientArea && clientArea != window)
-        clientArea->setMinimumSize(fixed ? client : QSize());
+        clientArea->setMinimumSize(fixed ? client : QSize(0, 0));
     if (fixed)
         window->setFixedSize(outer);
     else

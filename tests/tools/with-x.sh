@@ -11,7 +11,7 @@ if [ "$#" -eq 0 ]; then
     echo "usage: with-x.sh COMMAND [ARGS...]" >&2
     exit 2
 fi
-for tool in Xvfb openbox xprop; do
+for tool in Xvfb openbox xprop xdpyinfo; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "with-x.sh: $tool is missing (packages xvfb, openbox, x11-utils)" >&2
         exit 2
@@ -30,35 +30,75 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-mkfifo "$workdir/displayfd"
-Xvfb -displayfd 3 -screen 0 "${ORV_X_SCREEN:-1280x1024x24}" -nolisten tcp \
-    3>"$workdir/displayfd" >"$workdir/xvfb.log" 2>&1 &
-xvfb_pid=$!
+# Starts Xvfb and waits until it answers; sets display. Xvfb picks a free display itself.
+start_server() {
+    rm -f "$workdir/displayfd"
+    mkfifo "$workdir/displayfd"
+    Xvfb -displayfd 3 -screen 0 "${ORV_X_SCREEN:-1280x1024x24}" -nolisten tcp \
+        3>"$workdir/displayfd" >"$workdir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    display=
+    if ! read -r -t 20 display <"$workdir/displayfd" || [ -z "$display" ]; then
+        return 1
+    fi
+    for _ in $(seq 1 100); do
+        if xdpyinfo -display ":$display" >/dev/null 2>&1; then
+            # A fresh server has no window manager yet; one that has is not ours.
+            if xprop -display ":$display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+                grep -q 'window id'; then
+                return 1
+            fi
+            return 0
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
 
-display=
-if ! read -r -t 20 display <"$workdir/displayfd" || [ -z "$display" ]; then
-    echo "with-x.sh: Xvfb did not start" >&2
-    cat "$workdir/xvfb.log" >&2
+stop_server() {
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+    xvfb_pid=
+}
+
+# Starts openbox and waits until it announces itself on the root window.
+start_wm() {
+    openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 1 100); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            return 0
+        fi
+        kill -0 "$wm_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
+    wm_pid=
+    return 1
+}
+
+# Parallel runs share /tmp/.X11-unix; should another server win a race for the display, start
+# again on a fresh one.
+ready=
+for attempt in 1 2 3; do
+    if start_server; then
+        export DISPLAY=":$display"
+        if start_wm; then
+            ready=1
+            break
+        fi
+    fi
+    echo "with-x.sh: attempt $attempt to start Xvfb and openbox failed" >&2
+    cat "$workdir/xvfb.log" "$workdir/openbox.log" >&2 2>/dev/null
+    stop_server
+done
+if [ -z "$ready" ]; then
+    echo "with-x.sh: could not start Xvfb with openbox" >&2
     exit 2
 fi
-export DISPLAY=":$display"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
-
-openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
-wm_pid=$!
-# The window manager is up once it announces itself on the root window.
-for _ in $(seq 1 100); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-        break
-    fi
-    sleep 0.1
-done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    echo "with-x.sh: openbox did not start" >&2
-    cat "$workdir/openbox.log" >&2
-    exit 2
-fi
 
 "$@"
 status=$?

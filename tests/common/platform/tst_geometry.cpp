@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace orv::ui;
@@ -91,6 +92,7 @@ void TestGeometry::fixedWindowKeepsItsClientAreaBelowTheMenuBar() {
 }
 
 void TestGeometry::sizableWindowStartsWithItsClientArea() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("setMinimumSize")));
     QMainWindow window;
     window.menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     auto* client = new QWidget(&window);
