@@ -1,6 +1,7 @@
 #include "codec/cp932.h"
 
 #include "codec/cp932_table.h"
+#include "core/hugepages.h"
 
 #include <algorithm>
 
@@ -18,15 +19,13 @@ char16_t* decodeInto(QByteArrayView bytes, char16_t* out, bool atEnd, qsizetype*
     const auto* const begin = reinterpret_cast<const uchar*>(bytes.data());
     const auto* const end = begin + bytes.size();
     const uchar* p = begin;
-    while (p < end) {
-        const uchar b = *p;
-        if (b < 0x80) {
-            *out++ = b;
-            ++p;
-            continue;
-        }
-        if (const quint8 row = kLeadRow[b]) {
-            if (p + 1 < end) {
+    // One test a byte in the common case: a lead byte with its trail byte, or a byte of its
+    // own (ASCII and half-width katakana alike go through kSingleByte).
+    if (bytes.size() >= 2) {
+        const uchar* const lastPair = end - 1;
+        while (p < lastPair) {
+            const uchar b = *p;
+            if (const quint8 row = kLeadRow[b]) {
                 // A trail byte that completes no character is decoded again on its own:
                 // it may be a character (an ASCII letter, a CR) or lead the next pair.
                 if (const char16_t c = kDoubleByte[row - 1][p[1]]) {
@@ -34,12 +33,20 @@ char16_t* decodeInto(QByteArrayView bytes, char16_t* out, bool atEnd, qsizetype*
                     p += 2;
                     continue;
                 }
-            } else if (!atEnd) {
-                break;
             }
+            *out++ = kSingleByte[b];
+            ++p;
         }
-        *out++ = kSingleByte[b];
-        ++p;
+    }
+    if (p < end) {
+        // The last byte: a lead byte here may still be completed by the next piece.
+        if (kLeadRow[*p] && !atEnd) {
+            if (used) {
+                *used = p - begin;
+            }
+            return out;
+        }
+        *out++ = kSingleByte[*p++];
     }
     if (used) {
         *used = p - begin;
@@ -116,6 +123,7 @@ char* encodeInto(QStringView text, char* out, EncodeState* state) {
 
 QString decode(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
+    adviseHugePages(text.data(), size_t(text.size()) * sizeof(QChar));
     auto* const begin = reinterpret_cast<char16_t*>(text.data());
     text.truncate(decodeInto(bytes, begin) - begin);
     return text;
@@ -123,6 +131,7 @@ QString decode(QByteArrayView bytes) {
 
 QByteArray encode(QStringView text) {
     QByteArray bytes(2 * text.size(), Qt::Uninitialized);
+    adviseHugePages(bytes.data(), size_t(bytes.size()));
     char* const begin = bytes.data();
     bytes.truncate(encodeInto(text, begin) - begin);
     return bytes;

@@ -1,6 +1,7 @@
 #include "textfile/textfile.h"
 
 #include "codec/cp932.h"
+#include "core/hugepages.h"
 #include "textfile/systemreason.h"
 
 #include <QFile>
@@ -31,7 +32,9 @@ Failure failure(FileAccess access, int error, const QFileDevice& device, const Q
 class LineDecoder {
 public:
     explicit LineDecoder(qint64 expectedBytes)
-        : m_text(qsizetype(qMax<qint64>(expectedBytes, 0)) + 2, Qt::Uninitialized) {}
+        : m_text(qsizetype(qMax<qint64>(expectedBytes, 0)) + 2, Qt::Uninitialized) {
+        adviseHugePages(m_text.data(), size_t(m_text.size()) * sizeof(QChar));
+    }
 
     // Decodes bytes [0, size) of piece and returns how many bytes at its end are left for
     // the next piece (at most one: a lead byte whose trail byte may follow).

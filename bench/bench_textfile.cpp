@@ -1,0 +1,185 @@
+// Decoding, encoding, ReadTextFile and WriteTextFile on a 50 MB code page 932 text, with
+// glibc's iconv decoding and encoding the same text in the same run as the reference.
+
+#include "codec/cp932.h"
+#include "sampletext.h"
+#include "textfile/textfile.h"
+
+#include <QFile>
+#include <QList>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr qsizetype kSize = 50 * 1000 * 1000;
+
+const QByteArray& bytes() {
+    static const QByteArray text = orv::bench::sampleText(kSize);
+    return text;
+}
+
+const QString& text() {
+    static const QString decoded = orv::cp932::decode(bytes());
+    return decoded;
+}
+
+struct Files {
+    QTemporaryDir dir;
+    QString input = dir.filePath(QStringLiteral("input.txt"));
+    QString output = dir.filePath(QStringLiteral("output.txt"));
+    Files() {
+        QFile file(input);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes()) != bytes().size()) {
+            std::abort();
+        }
+    }
+};
+
+Files& files() {
+    static Files f;
+    return f;
+}
+
+void setBytes(benchmark::State& state) {
+    state.SetBytesProcessed(state.iterations() * bytes().size());
+}
+
+// Into a buffer that is allocated once, as the iconv cases below do.
+void BM_Decode(benchmark::State& state) {
+    QList<char16_t> out(bytes().size());
+    for (auto _ : state) {
+        char16_t* end = orv::cp932::decodeInto(bytes(), out.data());
+        benchmark::DoNotOptimize(end);
+    }
+    setBytes(state);
+}
+
+// Into a new QString each time, as cp932::decode() gives it.
+void BM_DecodeToString(benchmark::State& state) {
+    for (auto _ : state) {
+        QString decoded = orv::cp932::decode(bytes());
+        benchmark::DoNotOptimize(decoded.data());
+    }
+    setBytes(state);
+}
+
+// glibc's CP932 converter into a buffer that is allocated once, as iconv's callers do.
+void BM_DecodeIconv(benchmark::State& state) {
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    if (cd == iconv_t(-1)) {
+        state.SkipWithError("no CP932 in iconv");
+        return;
+    }
+    QByteArray out(2 * bytes().size(), Qt::Uninitialized);
+    for (auto _ : state) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(bytes().constData());
+        size_t inLeft = size_t(bytes().size());
+        char* outPtr = out.data();
+        size_t outLeft = size_t(out.size());
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == size_t(-1)) {
+            state.SkipWithError("iconv stopped");
+            break;
+        }
+        benchmark::DoNotOptimize(outPtr);
+    }
+    iconv_close(cd);
+    setBytes(state);
+}
+
+void BM_Encode(benchmark::State& state) {
+    const QString& t = text();
+    QByteArray out(2 * t.size(), Qt::Uninitialized);
+    for (auto _ : state) {
+        char* end = orv::cp932::encodeInto(t, out.data());
+        benchmark::DoNotOptimize(end);
+    }
+    setBytes(state);
+}
+
+void BM_EncodeToBytes(benchmark::State& state) {
+    const QString& t = text();
+    for (auto _ : state) {
+        QByteArray encoded = orv::cp932::encode(t);
+        benchmark::DoNotOptimize(encoded.data());
+    }
+    setBytes(state);
+}
+
+void BM_EncodeIconv(benchmark::State& state) {
+    iconv_t cd = iconv_open("CP932", "UTF-16LE");
+    if (cd == iconv_t(-1)) {
+        state.SkipWithError("no CP932 in iconv");
+        return;
+    }
+    const QString& t = text();
+    QByteArray out(2 * t.size(), Qt::Uninitialized);
+    for (auto _ : state) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(reinterpret_cast<const char*>(t.utf16()));
+        size_t inLeft = size_t(t.size()) * 2;
+        char* outPtr = out.data();
+        size_t outLeft = size_t(out.size());
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == size_t(-1)) {
+            state.SkipWithError("iconv stopped");
+            break;
+        }
+        benchmark::DoNotOptimize(outPtr);
+    }
+    iconv_close(cd);
+    setBytes(state);
+}
+
+void BM_ReadTextFile(benchmark::State& state) {
+    const QString& path = files().input;
+    for (auto _ : state) {
+        orv::Result<QString> read = orv::ReadTextFile(path);
+        if (!read.ok()) {
+            state.SkipWithError("ReadTextFile failed");
+            break;
+        }
+        benchmark::DoNotOptimize(read.value().data());
+    }
+    setBytes(state);
+}
+
+void BM_WriteTextFile(benchmark::State& state) {
+    const QString& t = text();
+    const QString& path = files().output;
+    for (auto _ : state) {
+        if (!orv::WriteTextFile(path, t).ok()) {
+            state.SkipWithError("WriteTextFile failed");
+            break;
+        }
+    }
+    setBytes(state);
+}
+
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeIconv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeToString)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeIconv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeToBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTextFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTextFile)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    // Make the text, its decoded form and its file before anything is timed.
+    text();
+    files();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
