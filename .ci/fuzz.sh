@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz and runs each one for a bounded time
+# (ORV_FUZZ_SECONDS, 60 by default) from the committed seeds. Exits non-zero when a target
+# finds a fault; the input that shows it is left in build-fuzz/findings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build-fuzz
+seconds="${ORV_FUZZ_SECONDS:-60}"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORV_WERROR=ON -DORV_LOGIC_ONLY=ON -DORV_WITH_TESTS=OFF -DORV_WITH_PLAYER=OFF \
+    -DORV_WITH_EDITOR=OFF -DORV_WITH_FUZZ=ON
+cmake --build "$build" --target fuzz_cp932 fuzz_extractfield
+
+mkdir -p "$build/findings"
+for target in cp932 extractfield; do
+    corpus="$build/corpus/$target"
+    mkdir -p "$corpus"
+    echo "== fuzz_$target for ${seconds}s"
+    "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
+        "$corpus" "fuzz/corpus/$target"
+done
