@@ -199,9 +199,12 @@ class Desktop:
 
     def geometry(self, wid):
         """Left, top, width, height of the window's client area on the screen."""
-        r = run(["xdotool", "getwindowgeometry", "--shell", str(wid)])
-        values = dict(line.split("=", 1) for line in r.stdout.split())
-        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        # xwininfo, as xdotool adds the frame's offset twice to a reparented window's position.
+        r = run(["xwininfo", "-id", str(wid)])
+        values = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)",
+                                 r.stdout, re.M))
+        return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                               "Width", "Height"))
 
     def wm_state(self, wid):
         """The ICCCM WM_STATE of a window: "Normal", "Iconic", "Withdrawn" or None."""
@@ -289,7 +292,7 @@ class Scenario:
     """One end-to-end test: a scratch folder as the user's current folder, a scratch home, the
     built programs, and the processes and windows of the run."""
 
-    def __init__(self, name):
+    def __init__(self, name, folder="work"):
         parser = argparse.ArgumentParser()
         parser.add_argument("--build", required=True, type=Path)
         parser.add_argument("--source", required=True, type=Path)
@@ -298,7 +301,7 @@ class Scenario:
         self.build = args.build.resolve()
         self.source = args.source.resolve()
         self.tmp = Path(tempfile.mkdtemp(prefix=f"orv-e2e-{name}-"))
-        self.work = self.tmp / "work"
+        self.work = self.tmp / folder
         self.work.mkdir()
         (self.tmp / "logs").mkdir()
         self.home = self.tmp / "home"
