@@ -246,22 +246,32 @@ void FileList::keyPressEvent(QKeyEvent* event) {
         emit clicked();
 }
 
+// A left press on a name selects it, and its release raises clicked(): the selection changes by
+// the mouse only together with clicked(). Other buttons, a press on the empty space below the
+// names and dragging with the button held select nothing.
 void FileList::mousePressEvent(QMouseEvent* event) {
-    // Only the left button on a name selects, so that the selection changes only together with
-    // clicked(); a click on the empty space below the names keeps the selection.
     if (event->button() != Qt::LeftButton || !itemAt(event->position().toPoint())) {
         event->ignore();
         return;
     }
+    m_pressedOnName = true;
     QListWidget::mousePressEvent(event);
+}
+
+void FileList::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() != Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    QListWidget::mouseMoveEvent(event);
 }
 
 void FileList::mouseReleaseEvent(QMouseEvent* event) {
     QListWidget::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || !m_pressedOnName)
         return;
-    const QListWidgetItem* item = itemAt(event->position().toPoint());
-    if (item && item->isSelected())
+    m_pressedOnName = false;
+    if (!fileName().isEmpty())
         emit clicked();
 }
 

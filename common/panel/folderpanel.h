@@ -71,11 +71,13 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QString m_path;
     QString m_pattern;
+    bool m_pressedOnName = false;
 };
 
 // The panel's two handlers: a drive change sets the directory list's path, a directory change

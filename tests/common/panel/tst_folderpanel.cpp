@@ -314,14 +314,34 @@ void TestFolderPanel::mouseSelectionRaisesClicked() {
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(panel.files->fileName(), QStringLiteral("UPPER.ORV"));
 
+    // Dragging with the button held does not move the selection: the pressed name is chosen.
+    const QPoint below(5, panel.files->viewport()->height() - 2);
+    QTest::mousePress(panel.files->viewport(), Qt::LeftButton, {},
+                      centreOf(panel.files, "quiz.orv"));
+    QTest::mouseMove(panel.files->viewport(), centreOf(panel.files, "UPPER.ORV"));
+    QTest::mouseMove(panel.files->viewport(), below);
+    QTest::mouseRelease(panel.files->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(panel.files->fileName(), QStringLiteral("quiz.orv"));
+    QCOMPARE(clicked.count(), 2);
+
+    // A double click is one selection: press, release, double click, release.
+    QTest::mouseClick(panel.files->viewport(), Qt::LeftButton, {},
+                      centreOf(panel.files, "UPPER.ORV"));
+    QTest::mouseDClick(panel.files->viewport(), Qt::LeftButton, {},
+                       centreOf(panel.files, "UPPER.ORV"));
+    QTest::mouseRelease(panel.files->viewport(), Qt::LeftButton, {},
+                        centreOf(panel.files, "UPPER.ORV"));
+    QCOMPARE(panel.files->fileName(), QStringLiteral("UPPER.ORV"));
+    QCOMPARE(clicked.count(), 3);
+
     // A click below the last name selects nothing and raises nothing.
     QTest::mouseClick(panel.files->viewport(), Qt::LeftButton, {},
                       QPoint(5, panel.files->viewport()->height() - 2));
-    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.count(), 3);
     // A right click neither.
     QTest::mouseClick(panel.files->viewport(), Qt::RightButton, {},
                       centreOf(panel.files, "quiz.orv"));
-    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.count(), 3);
     QCOMPARE(panel.files->fileName(), QStringLiteral("UPPER.ORV"));
 }
 
