@@ -75,7 +75,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(client);
     ui::setClientSizeTwips(this, client, 4695, 4995, true);
     createElements();
-    setTabOrder();
+    arrangeTabOrder();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
@@ -191,7 +191,7 @@ void Form1::createElements() {
     connect(m_command4, &QPushButton::clicked, this, &Form1::answer);
 }
 
-void Form1::setTabOrder() {
+void Form1::arrangeTabOrder() {
     // The focusable elements in their places of the tab order; labels and the hidden fields
     // never take the focus.
     const QList<QWidget*> order = {m_command2, m_command3, m_dir1,  m_file1, m_command4,

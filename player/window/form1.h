@@ -43,7 +43,7 @@ private slots:
 private:
     void createMenu();
     void createElements();
-    void setTabOrder();
+    void arrangeTabOrder();
     void switchToAnswering();
 
     // testrun::TestHost
