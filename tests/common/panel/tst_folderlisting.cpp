@@ -1,10 +1,13 @@
 #include "panel/folderlisting.h"
+#include "readoverride.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 using namespace orv::folders;
@@ -99,17 +102,21 @@ void TestFolderListing::failuresNameThePathAndTheSystemReason() {
 }
 
 void TestFolderListing::unreadableFolderFails() {
-    if (::geteuid() == 0)
-        QSKIP("running as root: permissions do not stop root from reading a folder");
     const QString path = m_root + QStringLiteral("/locked");
     QVERIFY(QDir(m_root).mkdir(QStringLiteral("locked")));
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    WithoutReadOverride withoutOverride;
+    if (::geteuid() == 0 && !withoutOverride.active())
+        QSKIP("running as root without a way to drop the capability to read any folder");
     const auto files = listFiles(path, QString());
+    const auto dirs = listSubfolders(path);
     QFile::setPermissions(path,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(!files.ok());
     QCOMPARE(files.failure().path, path);
-    QVERIFY(!files.failure().reason.isEmpty());
+    QCOMPARE(files.failure().reason, QString::fromLocal8Bit(std::strerror(EACCES)));
+    QVERIFY(!dirs.ok());
+    QCOMPARE(dirs.failure().reason, QString::fromLocal8Bit(std::strerror(EACCES)));
 }
 
 void TestFolderListing::normalizeFolderPath_data() {

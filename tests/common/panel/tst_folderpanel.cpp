@@ -1,8 +1,10 @@
 #include "panel/folderpanel.h"
 #include "platform/messagebox.h"
+#include "readoverride.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +15,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace orv::ui;
 
@@ -86,7 +90,8 @@ private slots:
     void enterOnAFolderOpensIt();
     void driveChangeRunsBothHandlers();
     void driveThatCannotBeReadIsReportedAndNothingChanges();
-    void vanishedFolderIsReportedAndNothingChanges();
+    void folderThatCannotBeOpenedIsReportedAndNothingChanges_data();
+    void folderThatCannotBeOpenedIsReportedAndNothingChanges();
     void fileListFollowsPatternWithoutHiddenFiles();
     void mouseSelectionRaisesClicked();
     void keyboardSelectionRaisesClicked_data();
@@ -262,31 +267,58 @@ void TestFolderPanel::driveThatCannotBeReadIsReportedAndNothingChanges() {
     QCOMPARE(panel.drives->drive(), before);
 }
 
-void TestFolderPanel::vanishedFolderIsReportedAndNothingChanges() {
-    QVERIFY(QDir(m_root).mkdir("vanishing"));
+void TestFolderPanel::folderThatCannotBeOpenedIsReportedAndNothingChanges_data() {
+    QTest::addColumn<bool>("vanishes");
+    QTest::addColumn<int>("error");
+    QTest::newRow("vanished after it was listed") << true << ENOENT;
+    QTest::newRow("no permission") << false << EACCES;
+}
+
+void TestFolderPanel::folderThatCannotBeOpenedIsReportedAndNothingChanges() {
+    QFETCH(bool, vanishes);
+    QFETCH(int, error);
+    const QString name = QStringLiteral("closed");
+    const QString path = m_root + '/' + name;
+    QVERIFY(QDir(m_root).mkdir(name));
     Panel panel(QStringLiteral("*.orv"));
     QVERIFY(QTest::qWaitForWindowExposed(&panel.window));
     const QStringList shown = texts(panel.dirs);
-    QVERIFY(shown.contains("vanishing"));
-    QVERIFY(QDir(m_root).rmdir("vanishing"));
+    QVERIFY(shown.contains(name));
+    if (vanishes)
+        QVERIFY(QDir(m_root).rmdir(name));
+    else
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    auto restore = qScopeGuard([&] {
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
+        QDir(m_root).rmdir(name);
+    });
+    WithoutReadOverride withoutOverride;
+    if (!vanishes && ::geteuid() == 0 && !withoutOverride.active())
+        QSKIP("running as root without a way to drop the capability to read any folder");
     QSignalSpy failed(panel.dirs, &DirList::failed);
 
-    doubleClick(panel.dirs, "vanishing");
+    doubleClick(panel.dirs, name);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(m_boxes.size(), size_t(1));
     QCOMPARE(m_boxes.front().style, int(BoxWarning));
-    QVERIFY(m_boxes.front().text.contains(QDir::toNativeSeparators(m_root + "/vanishing")));
+    QCOMPARE(m_boxes.front().parent, &panel.window);
+    QVERIFY2(m_boxes.front().text.contains(QDir::toNativeSeparators(path)),
+             qPrintable(m_boxes.front().text));
+    QVERIFY2(m_boxes.front().text.contains(QString::fromLocal8Bit(std::strerror(error))),
+             qPrintable(m_boxes.front().text));
     QCOMPARE(panel.dirs->path(), m_root);
     QCOMPARE(texts(panel.dirs), shown);
     QCOMPARE(texts(panel.files), (QStringList{"quiz.orv", "UPPER.ORV"}));
 
     // setPath from the program gives the failure back and raises nothing.
     QSignalSpy changed(panel.dirs, &DirList::changed);
-    const orv::Status s = panel.dirs->setPath(m_root + "/vanishing");
+    const orv::Status s = panel.dirs->setPath(path);
     QVERIFY(!s.ok());
-    QCOMPARE(s.failure().path, m_root + "/vanishing");
+    QCOMPARE(s.failure().path, path);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(failed.count(), 1);
+    QCOMPARE(m_boxes.size(), size_t(1));
 }
 
 void TestFolderPanel::fileListFollowsPatternWithoutHiddenFiles() {
