@@ -60,6 +60,16 @@ QString sentenceFor(int error, FileAccess access) {
 
 } // namespace
 
+QString pathProblem(const QString& path) {
+    if (path.isEmpty()) {
+        return QStringLiteral("ファイル名が指定されていません。");
+    }
+    if (path.contains(QChar(0))) {
+        return QStringLiteral("ファイル名に使えない文字が含まれています。");
+    }
+    return QString();
+}
+
 QString systemReason(int error, const QFileDevice& device, const QString& path, FileAccess access) {
     // Qt refuses a folder itself, without a system call that fails.
     if (error == 0 && QFileInfo(path).isDir()) {

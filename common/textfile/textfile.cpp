@@ -21,10 +21,13 @@ using detail::FileAccess;
 constexpr qsizetype kReadPiece = 512 * 1024;
 constexpr qsizetype kEncodePiece = 64 * 1024;
 
+QString whatFailed(FileAccess access) {
+    return access == FileAccess::Read ? QStringLiteral("ファイルを読み込めませんでした。")
+                                      : QStringLiteral("ファイルに書き込めませんでした。");
+}
+
 Failure failure(FileAccess access, int error, const QFileDevice& device, const QString& path) {
-    return Failure{access == FileAccess::Read ? QStringLiteral("ファイルを読み込めませんでした。")
-                                              : QStringLiteral("ファイルに書き込めませんでした。"),
-                   path, detail::systemReason(error, device, path, access)};
+    return Failure{whatFailed(access), path, detail::systemReason(error, device, path, access)};
 }
 
 // Decodes a file's bytes piece by piece into one text: each line, ended by CR LF, a lone CR
@@ -108,6 +111,9 @@ private:
 } // namespace
 
 Result<QString> ReadTextFile(const QString& path) {
+    if (const QString problem = detail::pathProblem(path); !problem.isEmpty()) {
+        return Failure{whatFailed(FileAccess::Read), path, problem};
+    }
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -137,7 +143,11 @@ Result<QString> ReadTextFile(const QString& path) {
 Status WriteTextFile(const QString& path, QStringView text) {
     // The text goes to a temporary file that replaces the old one only once all of it is
     // written. A folder that refuses new files is written in place, as the only way left.
+    if (const QString problem = detail::pathProblem(path); !problem.isEmpty()) {
+        return Failure{whatFailed(FileAccess::Write), path, problem};
+    }
     QSaveFile file(path);
+    // QSaveFile refuses an existing file that may not be written, as a plain write would.
     file.setDirectWriteFallback(true);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {

@@ -54,18 +54,19 @@ int openFiles() {
 
 #ifdef Q_OS_UNIX
 // Drops root's power over file permissions while it lives (root passes every permission
-// check, so a test of a refused access has to run as somebody else).
+// check, so a test of a refused access has to run as somebody else). Real and effective ids
+// both change, as access() goes by the real one; the saved id brings root back.
 class Unprivileged {
 public:
     Unprivileged() : m_root(geteuid() == 0) {
         if (m_root) {
-            m_ok = setegid(65534) == 0 && seteuid(65534) == 0;
+            m_ok = setresgid(65534, 65534, 0) == 0 && setresuid(65534, 65534, 0) == 0;
         }
     }
     ~Unprivileged() {
         if (m_root) {
-            [[maybe_unused]] const int a = seteuid(0);
-            [[maybe_unused]] const int b = setegid(0);
+            [[maybe_unused]] const int a = setresuid(0, 0, 0);
+            [[maybe_unused]] const int b = setresgid(0, 0, 0);
         }
     }
     bool ok() const { return m_ok; }
@@ -99,7 +100,8 @@ private slots:
     void writeIntoAFolderThatRefusesNewFiles();
     void failures_data();
     void failures();
-    void unreadableFile();
+    void refusedAccess_data();
+    void refusedAccess();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -352,6 +354,12 @@ void TestTextFile::failures_data() {
         << false << u"folder/"_s << u"ファイルではなくフォルダーが指定されています。"_s;
     QTest::newRow("read: a file on the way")
         << false << u"plain.txt/quiz.orv"_s << u"パスの途中にフォルダーではないものがあります。"_s;
+    QTest::newRow("read: no name") << false << QString() << u"ファイル名が指定されていません。"_s;
+    QTest::newRow("read: NUL in the name")
+        << false << u"plain.txt\u0000x"_s << u"ファイル名に使えない文字が含まれています。"_s;
+    QTest::newRow("write: no name") << true << QString() << u"ファイル名が指定されていません。"_s;
+    QTest::newRow("write: NUL in the name, not the file before it")
+        << true << u"plain.txt\u0000x"_s << u"ファイル名に使えない文字が含まれています。"_s;
     QTest::newRow("write: no folder")
         << true << u"nofolder/report.txt"_s << u"保存先のフォルダーが見つかりません。"_s;
     QTest::newRow("write: a folder")
@@ -368,11 +376,19 @@ void TestTextFile::failures() {
     QVERIFY(store(path(u"plain.txt"_s), "plain"_ba));
     const QStringList entries =
         QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    const QString target = path(name);
+    const QString target = name.isEmpty() ? QString() : path(name);
 
     const int before = openFiles();
-    const Failure failure =
-        writing ? WriteTextFile(target, u"text"_s).failure() : ReadTextFile(target).failure();
+    Failure failure;
+    if (writing) {
+        const Status status = WriteTextFile(target, u"text"_s);
+        QVERIFY(!status.ok());
+        failure = status.failure();
+    } else {
+        const Result<QString> text = ReadTextFile(target);
+        QVERIFY(!text.ok());
+        failure = text.failure();
+    }
     QCOMPARE(openFiles(), before);
     QCOMPARE(failure.what, writing ? u"ファイルに書き込めませんでした。"_s
                                    : u"ファイルを読み込めませんでした。"_s);
@@ -382,21 +398,42 @@ void TestTextFile::failures() {
     QCOMPARE(contents(path(u"plain.txt"_s)), "plain"_ba);
 }
 
-void TestTextFile::unreadableFile() {
+void TestTextFile::refusedAccess_data() {
+    QTest::addColumn<bool>("writing");
+    QTest::addColumn<QFile::Permissions>("permissions");
+
+    QTest::newRow("read: a file nobody may read") << false << QFile::Permissions(QFile::WriteOwner);
+    QTest::newRow("write: a read-only file")
+        << true << (QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+void TestTextFile::refusedAccess() {
 #ifdef Q_OS_UNIX
-    const QString file = path(u"secret.orv"_s);
+    QFETCH(bool, writing);
+    QFETCH(QFile::Permissions, permissions);
+    // The folder lets anybody make files, so only the file's own permissions refuse.
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x7777)));
+    const QString file = path(u"quiz.orv"_s);
     QVERIFY(store(file, "#title:x\r\n"_ba));
-    QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(file, permissions));
     Failure failure;
     {
         Unprivileged user;
         QVERIFY(user.ok());
-        const Result<QString> got = ReadTextFile(file);
-        QVERIFY(!got.ok());
-        failure = got.failure();
+        if (writing) {
+            const Status status = WriteTextFile(file, u"new"_s);
+            QVERIFY(!status.ok());
+            failure = status.failure();
+        } else {
+            const Result<QString> text = ReadTextFile(file);
+            QVERIFY(!text.ok());
+            failure = text.failure();
+        }
     }
     QCOMPARE(failure.reason, u"アクセスが拒否されました。"_s);
     QCOMPARE(failure.path, file);
+    QCOMPARE(contents(file), "#title:x\r\n"_ba);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"quiz.orv"_s});
 #else
     QSKIP("needs Unix permissions");
 #endif
