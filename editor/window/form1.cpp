@@ -9,6 +9,7 @@
 #include "platform/program.h"
 #include "window/documentbox.h"
 #include "window/documentprinter.h"
+#include "window/windowsystem.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -223,21 +224,29 @@ void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void Form1::runFileCommand(const std::function<orv::Status()>& command) {
+    const orv::Status status = [&command] {
+        BusyCursor cursor;
+        return command();
+    }();
+    reportIfFailed(status);
+}
+
 void Form1::reportIfFailed(const orv::Status& status) {
     if (!status)
         orv::ui::reportFailure(this, status.failure());
 }
 
 void Form1::openFromButton() {
-    reportIfFailed(openDocument(*this, OpenForm::Button));
+    runFileCommand([this] { return openDocument(*this, OpenForm::Button); });
 }
 
 void Form1::openFromMenu() {
-    reportIfFailed(openDocument(*this, OpenForm::Menu));
+    runFileCommand([this] { return openDocument(*this, OpenForm::Menu); });
 }
 
 void Form1::save() {
-    reportIfFailed(saveDocument(*this));
+    runFileCommand([this] { return saveDocument(*this); });
 }
 
 void Form1::newFile() {
@@ -283,7 +292,10 @@ void Form1::applyFontSize() {
 }
 
 void Form1::search() {
-    m_z->setText(QString::number(searchPosition(m_T->text(), m_T4->text())));
+    const QString position = QString::number(searchPosition(m_T->text(), m_T4->text()));
+    m_z->setText(position);
+    // A long number does not fit the label's fixed width: the tip shows it whole.
+    m_z->setToolTip(position + QStringLiteral(" 文字目"));
 }
 
 void Form1::print() {
@@ -358,6 +370,8 @@ void Form1::setCaption(const QString& caption) {
     // A "[*]" of the file name is text, not the title's modification mark.
     QString title = caption;
     setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    // "読み込み中" and "書き込み中" show while the file is read or written.
+    flushWindowSystem();
 }
 
 } // namespace kardo

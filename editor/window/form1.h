@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -59,6 +60,8 @@ private:
     void showVersion();
     void quit();
 
+    // Runs Open or Save under the wait cursor, then reports a failure.
+    void runFileCommand(const std::function<orv::Status()>& command);
     void reportIfFailed(const orv::Status& status);
     void finishPrinting();
 

@@ -707,6 +707,7 @@ void TestForm1::search() {
     auto* command7 = child<QPushButton>("Command7");
     QTest::mouseClick(command7, Qt::LeftButton);
     QCOMPARE(child<QLabel>("z")->text(), shown);
+    QCOMPARE(child<QLabel>("z")->toolTip(), shown + QStringLiteral(" 文字目"));
     // Typed text is searched as well, and a second Search gives the same number.
     focus(box());
     box()->moveCursor(QTextCursor::End);

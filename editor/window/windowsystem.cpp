@@ -1,0 +1,36 @@
+#include "window/windowsystem.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+#ifdef KARDO_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+
+namespace kardo {
+
+void flushWindowSystem() {
+#ifdef KARDO_HAVE_XCB
+    // Other platforms (offscreen among them) may offer the interface without a connection.
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection())
+        xcb_flush(x11->connection());
+#endif
+}
+
+BusyCursor::BusyCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    flushWindowSystem();
+}
+
+BusyCursor::~BusyCursor() {
+    QApplication::restoreOverrideCursor();
+    flushWindowSystem();
+}
+
+} // namespace kardo
