@@ -11,8 +11,6 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
-#include <algorithm>
-
 namespace orv::ui {
 
 namespace {
@@ -48,7 +46,6 @@ void setUpList(QListWidget* list) {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setDragEnabled(false);
-    list->setUniformItemSizes(true);
 }
 
 // Whether the folder lies on the volume mounted at root.
@@ -195,6 +192,7 @@ void DirList::keyPressEvent(QKeyEvent* event) {
 
 FileList::FileList(QWidget* parent) : QListWidget(parent) {
     setUpList(this);
+    setUniformItemSizes(true); // a folder can hold many files
     m_path = folders::normalizeFolderPath(QDir::currentPath());
     if (const auto names = folders::listFiles(m_path, m_pattern))
         addItems(names.value());

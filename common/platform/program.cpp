@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QProcess>
 #include <QThread>
 #include <QTranslator>
@@ -73,12 +74,16 @@ void endProgram() {
         endHook()();
         return;
     }
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows) {
-        if (!w->isVisible())
+    // Guarded pointers: closing one window may delete another.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows << w;
+    for (const QPointer<QWidget>& w : windows) {
+        if (!w || !w->isVisible())
             continue;
         w->close();
-        w->hide(); // a window that refuses to close still goes
+        if (w)
+            w->hide(); // a window that refuses to close still goes
     }
     exitEventLoops();
 }

@@ -3,12 +3,14 @@
 #include "platform/shortcutfilter.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
 #include <QFont>
 #include <QFontInfo>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +41,24 @@ bool runLoopUntilStopped(const std::function<void()>& whileRunning = {}) {
     QCoreApplication::exec();
     return guardFired;
 }
+
+// A window whose close event says no, and one that takes another window with it.
+class Stubborn : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+class Owner : public QWidget {
+public:
+    QWidget* other = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        delete other;
+        other = nullptr;
+        event->accept();
+    }
+};
 
 } // namespace
 
@@ -99,11 +119,21 @@ void TestProgram::endProgramClosesEveryWindowAndStopsTheLoop() {
     main.show();
     QDialog about; // modeless and not owned, like the About box
     about.show();
+    Stubborn stubborn;
+    stubborn.show();
+    Owner owner;
+    owner.other = new QWidget;
+    owner.other->show();
+    owner.show();
+    QPointer<QWidget> other = owner.other;
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     const bool guardFired = runLoopUntilStopped([] { endProgram(); });
     QVERIFY(!guardFired);
     QVERIFY(!main.isVisible());
     QVERIFY(!about.isVisible());
+    QVERIFY(!stubborn.isVisible());
+    QVERIFY(!owner.isVisible());
+    QVERIFY(!other);
 }
 
 void TestProgram::endProgramFromWithinAModalBox() {
