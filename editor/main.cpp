@@ -6,6 +6,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     orv::ui::setupApplication(app);
+    // Ties the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvello.Kardo"));
     const bool minimized = orv::ui::takeStartMinimizedRequest();
     kardo::Form1 window;
     if (minimized)
