@@ -143,6 +143,7 @@ void DocumentBox::setText(const QString& text) {
 }
 
 void DocumentBox::replaceText(const QString& text) {
+    dropAside();
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
