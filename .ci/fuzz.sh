@@ -13,12 +13,17 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=
     -DORV_WITH_EDITOR=OFF -DORV_WITH_FUZZ=ON
 cmake --build "$build" --target fuzz_cp932 fuzz_extractfield
 
+# A small quarantine: ASan's default one of 256 MiB, recycled across many allocation sizes,
+# lets the resident size climb past 1 GiB within a minute.
+export ASAN_OPTIONS="quarantine_size_mb=16:detect_leaks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
 mkdir -p "$build/findings"
 for target in cp932 extractfield; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     echo "== fuzz_$target for ${seconds}s"
     "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
+        -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
         "$corpus" "fuzz/corpus/$target"
 done

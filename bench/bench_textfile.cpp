@@ -68,18 +68,20 @@ void BM_DecodeToString(benchmark::State& state) {
     setBytes(state);
 }
 
-// glibc's CP932 converter into a buffer that is allocated once, as iconv's callers do.
-void BM_DecodeIconv(benchmark::State& state) {
-    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+// glibc's converter from one encoding to another, into a buffer that is allocated once, as
+// iconv's callers do.
+void runIconv(benchmark::State& state, const char* to, const char* from, const char* input,
+              size_t inputSize) {
+    iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1)) {
         state.SkipWithError("no CP932 in iconv");
         return;
     }
-    QByteArray out(2 * bytes().size(), Qt::Uninitialized);
+    QByteArray out(qsizetype(2 * inputSize), Qt::Uninitialized);
     for (auto _ : state) {
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(bytes().constData());
-        size_t inLeft = size_t(bytes().size());
+        char* in = const_cast<char*>(input);
+        size_t inLeft = inputSize;
         char* outPtr = out.data();
         size_t outLeft = size_t(out.size());
         if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == size_t(-1)) {
@@ -90,6 +92,10 @@ void BM_DecodeIconv(benchmark::State& state) {
     }
     iconv_close(cd);
     setBytes(state);
+}
+
+void BM_DecodeIconv(benchmark::State& state) {
+    runIconv(state, "UTF-16LE", "CP932", bytes().constData(), size_t(bytes().size()));
 }
 
 void BM_Encode(benchmark::State& state) {
@@ -112,27 +118,8 @@ void BM_EncodeToBytes(benchmark::State& state) {
 }
 
 void BM_EncodeIconv(benchmark::State& state) {
-    iconv_t cd = iconv_open("CP932", "UTF-16LE");
-    if (cd == iconv_t(-1)) {
-        state.SkipWithError("no CP932 in iconv");
-        return;
-    }
-    const QString& t = text();
-    QByteArray out(2 * t.size(), Qt::Uninitialized);
-    for (auto _ : state) {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(reinterpret_cast<const char*>(t.utf16()));
-        size_t inLeft = size_t(t.size()) * 2;
-        char* outPtr = out.data();
-        size_t outLeft = size_t(out.size());
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == size_t(-1)) {
-            state.SkipWithError("iconv stopped");
-            break;
-        }
-        benchmark::DoNotOptimize(outPtr);
-    }
-    iconv_close(cd);
-    setBytes(state);
+    runIconv(state, "CP932", "UTF-16LE", reinterpret_cast<const char*>(text().utf16()),
+             size_t(text().size()) * 2);
 }
 
 void BM_ReadTextFile(benchmark::State& state) {
