@@ -38,14 +38,8 @@ char16_t* decodeInto(QByteArrayView bytes, char16_t* out, bool atEnd, qsizetype*
             ++p;
         }
     }
-    if (p < end) {
-        // The last byte: a lead byte here may still be completed by the next piece.
-        if (kLeadRow[*p] && !atEnd) {
-            if (used) {
-                *used = p - begin;
-            }
-            return out;
-        }
+    // The last byte. A lead byte here may still be completed by the next piece.
+    if (p < end && (atEnd || !kLeadRow[*p])) {
         *out++ = kSingleByte[*p++];
     }
     if (used) {

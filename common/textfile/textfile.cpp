@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace orv {
 
@@ -119,25 +120,32 @@ Result<QString> ReadTextFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         return failure(FileAccess::Read, errno, file, path);
     }
-    LineDecoder decoder(file.size());
-    QByteArray piece(kReadPiece, Qt::Uninitialized);
-    qsizetype carried = 0;
-    for (;;) {
-        errno = 0;
-        const qint64 got = file.read(piece.data() + carried, kReadPiece - carried);
-        if (got < 0) {
-            return failure(FileAccess::Read, errno, file, path); // QFile closes on return
+    // The text is made room for at once; a file too large for memory is a failure to report,
+    // not the end of the program. QFile closes the file on every return.
+    try {
+        LineDecoder decoder(file.size());
+        QByteArray piece(kReadPiece, Qt::Uninitialized);
+        qsizetype carried = 0;
+        for (;;) {
+            errno = 0;
+            const qint64 got = file.read(piece.data() + carried, kReadPiece - carried);
+            if (got < 0) {
+                return failure(FileAccess::Read, errno, file, path);
+            }
+            const bool atEnd = got == 0;
+            const qsizetype size = carried + qsizetype(got);
+            carried = decoder.take(piece.constData(), size, atEnd);
+            if (atEnd) {
+                break;
+            }
+            std::memmove(piece.data(), piece.constData() + size - carried, size_t(carried));
         }
-        const bool atEnd = got == 0;
-        const qsizetype size = carried + qsizetype(got);
-        carried = decoder.take(piece.constData(), size, atEnd);
-        if (atEnd) {
-            break;
-        }
-        std::memmove(piece.data(), piece.constData() + size - carried, size_t(carried));
+        file.close();
+        return decoder.finish();
+    } catch (const std::bad_alloc&) {
+        return Failure{whatFailed(FileAccess::Read), path,
+                       QStringLiteral("ファイルが大きすぎて、メモリに読み込めません。")};
     }
-    file.close();
-    return decoder.finish();
 }
 
 Status WriteTextFile(const QString& path, QStringView text) {

@@ -100,6 +100,7 @@ private slots:
     void writeIntoAFolderThatRefusesNewFiles();
     void failures_data();
     void failures();
+    void fileTooLargeForMemory();
     void refusedAccess_data();
     void refusedAccess();
 
@@ -396,6 +397,19 @@ void TestTextFile::failures() {
     QCOMPARE(failure.reason, reason);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
     QCOMPARE(contents(path(u"plain.txt"_s)), "plain"_ba);
+}
+
+void TestTextFile::fileTooLargeForMemory() {
+    // A sparse file whose text would need more memory than any machine has.
+    const QString file = path(u"huge.txt"_s);
+    QVERIFY(store(file, "a"_ba));
+    if (!QFile::resize(file, qint64(1) << 43)) {
+        QSKIP("the file system takes no sparse file of 8 TiB");
+    }
+    const Result<QString> text = ReadTextFile(file);
+    QVERIFY(!text.ok());
+    QCOMPARE(text.failure().path, file);
+    QCOMPARE(text.failure().reason, u"ファイルが大きすぎて、メモリに読み込めません。"_s);
 }
 
 void TestTextFile::refusedAccess_data() {
