@@ -32,6 +32,13 @@ void DocumentBox::attach(QTextDocument* doc) {
     });
 }
 
+QTextDocument* DocumentBox::newDocument() {
+    auto* doc = new QTextDocument(this);
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    doc->setDefaultFont(font());
+    return doc;
+}
+
 void DocumentBox::setAside() {
     dropAside();
     m_aside.document = document();
@@ -42,9 +49,7 @@ void DocumentBox::setAside() {
     m_aside.textValid = m_textValid;
     disconnect(m_aside.document, nullptr, this, nullptr);
 
-    auto* empty = new QTextDocument(this);
-    empty->setDocumentLayout(new QPlainTextDocumentLayout(empty));
-    attach(empty);
+    attach(newDocument());
     m_text.clear();
     m_textValid = true;
 }

@@ -48,6 +48,8 @@ private:
 
     // Shows the document in the box, and follows its changes.
     void attach(QTextDocument* document);
+    // An empty document for the box, in its font, not shown yet.
+    QTextDocument* newDocument();
     void dropAside();
 
     struct Aside {
