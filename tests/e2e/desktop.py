@@ -29,10 +29,10 @@ class Processes:
         self.logdir = logdir
         self.entries = []  # (name, pid, Popen or None)
 
-    def start(self, argv, name, cwd=None, env=None):
+    def start(self, argv, name, cwd=None, env=None, **popen):
         log = open(self.logdir / f"{name}.log", "wb")
         proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=log,
-                                stderr=subprocess.STDOUT)
+                                stderr=subprocess.STDOUT, **popen)
         log.close()
         self.entries.append((name, proc.pid, proc))
         return proc
@@ -56,7 +56,27 @@ class Processes:
         except (OSError, IndexError):
             return False
 
+    def _adopt_descendants(self):
+        """Processes that the started ones started in turn (a bus daemon's services, say)."""
+        children = {}
+        for stat in Path("/proc").glob("[0-9]*/stat"):
+            try:
+                fields = stat.read_text().rsplit(") ", 1)[1].split()
+            except (OSError, IndexError):
+                continue
+            if fields[0] != "Z":
+                children.setdefault(int(fields[1]), []).append(int(stat.parent.name))
+        found = []
+        todo = [pid for _, pid, _ in self.entries]
+        while todo:
+            for child in children.get(todo.pop(), []):
+                found.append(child)
+                todo.append(child)
+        for pid in found:
+            self.adopt(pid, f"descendant {pid}")
+
     def stop_all(self):
+        self._adopt_descendants()
         for name, pid, proc in reversed(self.entries):
             if not self._alive(pid, proc):
                 continue

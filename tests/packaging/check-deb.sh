@@ -62,8 +62,9 @@ for entry in "$@"; do
 
     svg=$share/icons/hicolor/scalable/apps/$id.svg
     if [ -f "$svg" ]; then
-        xmllint --noout "$svg" || fail "$id.svg is not well-formed XML"
-        grep -q '<svg' "$svg" || fail "$id.svg is not an SVG picture"
+        python3 -c 'import sys, xml.etree.ElementTree as E
+sys.exit(E.parse(sys.argv[1]).getroot().tag != "{http://www.w3.org/2000/svg}svg")' "$svg" ||
+            fail "$id.svg is not an SVG picture"
     else
         fail "$program: no icon usr/share/icons/hicolor/scalable/apps/$id.svg"
     fi
