@@ -125,7 +125,7 @@ class Keyboard:
     bound to a key of its own before the programs start, and stays bound."""
 
     def __init__(self):
-        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
         x = self.x11
         x.XOpenDisplay.restype = ctypes.c_void_p
         x.XOpenDisplay.argtypes = [ctypes.c_char_p]

@@ -12,6 +12,15 @@ import time
 from pathlib import Path
 
 PDF_MODEL = Path("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd")
+
+
+def tool(name):
+    """A CUPS program by name; the daemon and lpadmin live in sbin, which a plain user's PATH
+    may lack."""
+    found = shutil.which(name) or shutil.which(name, path="/usr/sbin:/usr/bin:/sbin:/bin")
+    if not found:
+        raise FileNotFoundError(f"{name} is missing (packages cups, cups-client)")
+    return found
 QUEUE = "e2e-pdf"
 
 
@@ -76,7 +85,7 @@ DataDir /usr/share/cups
 """
         )
         self.daemon = self.processes.start(
-            ["cupsd", "-f", "-c", str(root / "conf/cupsd.conf"),
+            [tool("cupsd"), "-f", "-c", str(root / "conf/cupsd.conf"),
              "-s", str(root / "conf/cups-files.conf")],
             name="cupsd",
         )
@@ -85,11 +94,11 @@ DataDir /usr/share/cups
             if self.daemon.poll() is not None or time.monotonic() > deadline:
                 raise RuntimeError("cupsd did not start:\n" + self.error_log())
             time.sleep(0.1)
-        self._run(["lpadmin", "-p", QUEUE, "-E", "-v", f"file://{self.output}",
+        self._run([tool("lpadmin"), "-p", QUEUE, "-E", "-v", f"file://{self.output}",
                    "-P", str(PDF_MODEL)])
-        self._run(["lpadmin", "-d", QUEUE])
-        self._run(["cupsenable", QUEUE])
-        self._run(["cupsaccept", QUEUE])
+        self._run([tool("lpadmin"), "-d", QUEUE])
+        self._run([tool("cupsenable"), QUEUE])
+        self._run([tool("cupsaccept"), QUEUE])
 
     def _client_env(self):
         env = dict(os.environ)
@@ -104,12 +113,12 @@ DataDir /usr/share/cups
     def _answers(self):
         if not self.socket.exists():
             return False
-        r = subprocess.run(["lpstat", "-r"], env=self._client_env(), capture_output=True,
+        r = subprocess.run([tool("lpstat"), "-r"], env=self._client_env(), capture_output=True,
                            text=True, timeout=10)
         return r.returncode == 0 and "is running" in r.stdout
 
     def default_printer(self):
-        r = subprocess.run(["lpstat", "-d"], env=self._client_env(), capture_output=True,
+        r = subprocess.run([tool("lpstat"), "-d"], env=self._client_env(), capture_output=True,
                            text=True, timeout=10)
         return r.stdout.strip()
 
@@ -117,10 +126,10 @@ DataDir /usr/share/cups
         """Waits until every job has left the queue; gives the completed jobs' count."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            r = subprocess.run(["lpstat", "-o", QUEUE], env=self._client_env(),
+            r = subprocess.run([tool("lpstat"), "-o", QUEUE], env=self._client_env(),
                                capture_output=True, text=True, timeout=10)
             if r.returncode == 0 and not r.stdout.strip():
-                done = subprocess.run(["lpstat", "-W", "completed", "-o", QUEUE],
+                done = subprocess.run([tool("lpstat"), "-W", "completed", "-o", QUEUE],
                                       env=self._client_env(), capture_output=True, text=True,
                                       timeout=10)
                 return len(done.stdout.strip().splitlines())
