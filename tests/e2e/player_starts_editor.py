@@ -1,6 +1,7 @@
 """F5 in the player starts the editor that lies in the folder of the file list: its window
 opens iconic, the player does not wait for it and goes on with the test, and ending the player
-leaves the editor running."""
+leaves the editor running. Without the editor in that folder, F5 says so and the player goes
+on."""
 
 import os
 import shutil
@@ -12,13 +13,18 @@ from player import CAPTION, CLIENT, FILE1, START, WORKED_EXAMPLE
 
 def body(s: Scenario):
     (s.work / "capitals.orv").write_bytes(WORKED_EXAMPLE)
+    player = s.start("orvello")
+    form = Form(s.desktop, s.desktop.wait_window(CAPTION, pid=player.pid), *CLIENT)
+
+    # No editor beside the quizzes yet.
+    s.desktop.key(form.wid, "F5")
+    s.desktop.dismiss("エラー")
+    assert player.poll() is None, "the player ended when the editor could not start"
+    assert not s.desktop.windows(EDITOR_CAPTION, visible=False)
+
     # The editor as a teacher would place it: a copy beside the quizzes.
     editor_copy = s.work / "kardo"
     shutil.copy2(s.program("kardo"), editor_copy)
-
-    player = s.start("orvello")
-    form = Form(s.desktop, s.desktop.wait_window(CAPTION, pid=player.pid), *CLIENT)
-    assert not s.desktop.windows(EDITOR_CAPTION, visible=False)
 
     s.desktop.key(form.wid, "F5")
     editor_window = s.desktop.wait_window(EDITOR_CAPTION, visible=False)
