@@ -46,6 +46,8 @@ for entry in "$@"; do
         out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ] || fail "$id.desktop: $out"
         grep -qx "Exec=$program" "$desktop" || fail "$id.desktop does not start $program"
         grep -qx "Icon=$id" "$desktop" || fail "$id.desktop does not name the icon $id"
+        # On X11 the desktop ties a window to its entry by the window's class, the program name.
+        grep -qx "StartupWMClass=$program" "$desktop" || fail "$id.desktop: no StartupWMClass"
     else
         fail "$program: no desktop entry usr/share/applications/$id.desktop"
     fi
