@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -26,10 +27,54 @@ void DocumentBox::attach(QTextDocument* doc) {
     doc->setDefaultFont(font());
     if (doc != document())
         setDocument(doc);
-    connect(doc, &QTextDocument::contentsChange, this, [this] {
+    connect(doc, &QTextDocument::contentsChange, this, &DocumentBox::followChange);
+}
+
+void DocumentBox::noteBoxSize() const {
+    m_boxLength = document()->characterCount() - 1;
+    m_blockCount = document()->blockCount();
+}
+
+void DocumentBox::followChange(int position, int removed, int added) {
+    if (m_replacing || !m_textValid)
+        return;
+    QTextDocument* const doc = document();
+    const int boxLength = doc->characterCount() - 1;
+    const int blockCount = doc->blockCount();
+    const auto lose = [this] {
         m_textValid = false;
         m_text.clear();
-    });
+    };
+    // A change that reaches the closing paragraph break counts that break on both sides.
+    const int beyond = position + removed - m_boxLength;
+    if (beyond > 0) {
+        removed -= beyond;
+        added -= beyond;
+    }
+    if (position < 0 || removed < 0 || added < 0 || position + added > boxLength ||
+        m_boxLength - removed + added != boxLength) {
+        lose();
+        return;
+    }
+
+    QTextCursor cursor(doc);
+    cursor.setPosition(position);
+    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+    const QString addedText = cursor.selectedText();
+    // Each paragraph break is two characters of the exact text (CR LF), every other character
+    // one: the breaks before the change shift its start, those that it removed its length.
+    const qsizetype addedBreaks = addedText.count(QChar(kParagraphBreak));
+    const qsizetype removedBreaks = m_blockCount - blockCount + addedBreaks;
+    if (addedText.size() != added || removedBreaks < 0 || removedBreaks > removed) {
+        lose();
+        return;
+    }
+    const qsizetype start = position + doc->findBlock(position).blockNumber();
+    m_text.replace(start, removed + removedBreaks, fromBoxText(addedText, u"\r\n"));
+    m_boxLength = boxLength;
+    m_blockCount = blockCount;
+    if (m_text.size() != qsizetype(boxLength) + blockCount - 1)
+        lose();
 }
 
 QTextDocument* DocumentBox::newDocument() {
@@ -47,11 +92,14 @@ void DocumentBox::setAside() {
     m_aside.vertical = verticalScrollBar()->value();
     m_aside.text = std::move(m_text);
     m_aside.textValid = m_textValid;
+    m_aside.boxLength = m_boxLength;
+    m_aside.blockCount = m_blockCount;
     disconnect(m_aside.document, nullptr, this, nullptr);
 
     attach(newDocument());
     m_text.clear();
     m_textValid = true;
+    noteBoxSize();
 }
 
 void DocumentBox::restoreAside() {
@@ -65,6 +113,8 @@ void DocumentBox::restoreAside() {
     verticalScrollBar()->setValue(m_aside.vertical);
     m_text = std::move(m_aside.text);
     m_textValid = m_aside.textValid;
+    m_boxLength = m_aside.boxLength;
+    m_blockCount = m_aside.blockCount;
     m_aside = Aside();
 }
 
@@ -74,26 +124,31 @@ void DocumentBox::dropAside() {
 }
 
 QString DocumentBox::toBoxText(const QString& text) {
-    // CR LF stays as it is: the box takes the pair as one paragraph break.
-    auto isLone = [&text](qsizetype i) {
-        const QChar c = text.at(i);
+    // CR LF stays as it is: the box takes the pair as one paragraph break. Most characters are
+    // above CR, so one comparison passes them.
+    const char16_t* const data = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    auto isLone = [data, size](qsizetype i) {
+        const char16_t c = data[i];
+        if (c > u'\r')
+            return false;
         if (c == u'\n')
-            return i == 0 || text.at(i - 1) != u'\r';
+            return i == 0 || data[i - 1] != u'\r';
         if (c == u'\r')
-            return i + 1 == text.size() || text.at(i + 1) != u'\n';
+            return i + 1 == size || data[i + 1] != u'\n';
         return false;
     };
     qsizetype first = 0;
-    while (first < text.size() && !isLone(first))
+    while (first < size && !isLone(first))
         ++first;
-    if (first == text.size())
+    if (first == size)
         return text;
 
     QString boxText = text;
     char16_t* out = reinterpret_cast<char16_t*>(boxText.data());
-    for (qsizetype i = first; i < text.size(); ++i) {
+    for (qsizetype i = first; i < size; ++i) {
         if (isLone(i))
-            out[i] = text.at(i) == u'\n' ? kLoneLf : kLoneCr;
+            out[i] = data[i] == u'\n' ? kLoneLf : kLoneCr;
     }
     return boxText;
 }
@@ -136,27 +191,41 @@ QString DocumentBox::text() const {
     if (!m_textValid) {
         m_text = fromBoxText(document()->toRawText(), u"\r\n");
         m_textValid = true;
+        noteBoxSize();
     }
     return m_text;
 }
 
 void DocumentBox::setText(const QString& text) {
     dropAside();
-    setPlainText(toBoxText(text));
+    // The document is filled directly, with its undo history off (which also empties it):
+    // the box's own setPlainText would add a pass over the whole text to set its format.
+    QTextDocument* const doc = document();
+    m_replacing = true;
+    doc->setUndoRedoEnabled(false);
+    doc->setPlainText(toBoxText(text));
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+    m_replacing = false;
+    setTextCursor(QTextCursor(doc));
     m_text = text;
     m_textValid = true;
+    noteBoxSize();
 }
 
 void DocumentBox::replaceText(const QString& text) {
     dropAside();
     QTextCursor cursor(document());
+    m_replacing = true;
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.insertText(toBoxText(text));
     cursor.endEditBlock();
+    m_replacing = false;
     setTextCursor(cursor);
     m_text = text;
     m_textValid = true;
+    noteBoxSize();
 }
 
 void DocumentBox::keyPressEvent(QKeyEvent* event) {

@@ -48,6 +48,12 @@ private:
 
     // Shows the document in the box, and follows its changes.
     void attach(QTextDocument* document);
+    // Keeps the exact text in step with an edit of the box: the box's characters
+    // [position, position + added) now stand where `removed` characters stood.
+    void followChange(int position, int removed, int added);
+    // What the exact text is known to match: the box's length and paragraph count after the
+    // last change followed.
+    void noteBoxSize() const;
     // An empty document for the box, in its font, not shown yet.
     QTextDocument* newDocument();
     void dropAside();
@@ -59,12 +65,21 @@ private:
         int vertical = 0;
         QString text;
         bool textValid = false;
+        int boxLength = 0;
+        int blockCount = 1;
     };
     Aside m_aside;
 
-    // The exact text while the box is unchanged since it was last set or read.
+    // The exact text, patched after each edit; rebuilt from the box only when an edit could not
+    // be followed (m_textValid false).
     mutable QString m_text;
     mutable bool m_textValid = true;
+    // The box's length (its characters without the closing paragraph break) and paragraph
+    // count that m_text matches.
+    mutable int m_boxLength = 0;
+    mutable int m_blockCount = 1;
+    // While the box's text is replaced whole: m_text is set after, not patched.
+    bool m_replacing = false;
 };
 
 } // namespace kardo

@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextCursor>
+
+#include <functional>
 
 using kardo::DocumentBox;
 
@@ -16,7 +20,43 @@ private slots:
     void asideComesBackAsItWas();
     void typedLineEnds();
     void copyGivesLineEndsBack();
+    void textFollowsEdits_data();
+    void textFollowsEdits();
+    void textFollowsRandomEdits();
 };
+
+namespace {
+
+// The exact text read afresh from the box's characters, for comparison with the text that the
+// box keeps in step with its edits.
+QString readBack(const DocumentBox& box) {
+    QString text;
+    for (const QChar c : box.document()->toRawText()) {
+        if (c == QChar::ParagraphSeparator)
+            text += QStringLiteral("\r\n");
+        else if (c == QChar(DocumentBox::kLoneLf))
+            text += u'\n';
+        else if (c == QChar(DocumentBox::kLoneCr))
+            text += u'\r';
+        else
+            text += c;
+    }
+    return text;
+}
+
+void setCaret(DocumentBox& box, int position, int anchor = -1) {
+    QTextCursor cursor = box.textCursor();
+    cursor.setPosition(anchor < 0 ? position : anchor);
+    if (anchor >= 0)
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+    box.setTextCursor(cursor);
+}
+
+using Edit = std::function<void(DocumentBox&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
 
 void TestDocumentBox::exactText_data() {
     QTest::addColumn<QString>("text");
@@ -116,6 +156,157 @@ void TestDocumentBox::copyGivesLineEndsBack() {
     box.selectAll();
     box.copy();
     QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8("a\nb\nc\u00a0"));
+}
+
+void TestDocumentBox::textFollowsEdits_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("expected");
+
+    // Box positions count a paragraph break as one character.
+    QTest::newRow("typing") << "ab\r\ncd\r\n"
+                            << Edit([](DocumentBox& box) {
+                                   setCaret(box, 4);
+                                   QTest::keyClicks(&box, "xy");
+                               })
+                            << "ab\r\ncxyd\r\n";
+    QTest::newRow("Backspace joins two lines") << "ab\r\ncd" << Edit([](DocumentBox& box) {
+        setCaret(box, 3);
+        QTest::keyClick(&box, Qt::Key_Backspace);
+    }) << "abcd";
+    QTest::newRow("Delete joins two lines") << "ab\r\ncd" << Edit([](DocumentBox& box) {
+        setCaret(box, 2);
+        QTest::keyClick(&box, Qt::Key_Delete);
+    }) << "abcd";
+    QTest::newRow("Enter splits a line") << "表示\r\nｶﾅ" << Edit([](DocumentBox& box) {
+        setCaret(box, 4);
+        QTest::keyClick(&box, Qt::Key_Return);
+    }) << "表示\r\nｶ\r\nﾅ";
+    QTest::newRow("Backspace at the end") << "ab\r\n"
+                                          << Edit([](DocumentBox& box) {
+                                                 box.moveCursor(QTextCursor::End);
+                                                 QTest::keyClick(&box, Qt::Key_Backspace);
+                                                 QTest::keyClick(&box, Qt::Key_Backspace);
+                                             })
+                                          << "a";
+    QTest::newRow("typing at the end") << "a\r\n"
+                                       << Edit([](DocumentBox& box) {
+                                              box.moveCursor(QTextCursor::End);
+                                              QTest::keyClicks(&box, "z");
+                                          })
+                                       << "a\r\nz";
+    QTest::newRow("paste with line breaks") << "ab" << Edit([](DocumentBox& box) {
+        QApplication::clipboard()->setText(QStringLiteral("1\r\n2\n\u00a03"));
+        setCaret(box, 1);
+        box.paste();
+    }) << QStringLiteral("a1\r\n2\r\n\u00a03b");
+    QTest::newRow("cut across lines") << "ab\r\ncd\r\nef" << Edit([](DocumentBox& box) {
+        setCaret(box, 5, 1);
+        box.cut();
+    }) << "a\r\nef";
+    QTest::newRow("typing over a selection of everything") << "ab\r\ncd\r\n"
+                                                           << Edit([](DocumentBox& box) {
+                                                                  box.selectAll();
+                                                                  QTest::keyClicks(&box, "z");
+                                                              })
+                                                           << "z";
+    QTest::newRow("Backspace over everything") << "ab\r\n\ncd\r" << Edit([](DocumentBox& box) {
+        box.selectAll();
+        QTest::keyClick(&box, Qt::Key_Backspace);
+    }) << "";
+    QTest::newRow("undo and redo of typing") << "ab\r\n"
+                                             << Edit([](DocumentBox& box) {
+                                                    box.moveCursor(QTextCursor::End);
+                                                    QTest::keyClicks(&box, "xy");
+                                                    QTest::keyClick(&box, Qt::Key_Return);
+                                                    box.undo();
+                                                    box.undo();
+                                                    box.redo();
+                                                })
+                                             << "ab\r\nxy";
+    QTest::newRow("undo and redo of replacing everything")
+        << "ab\rc\r\n"
+        << Edit([](DocumentBox& box) {
+               box.replaceText(QStringLiteral("new\nline\r\n"));
+               box.moveCursor(QTextCursor::End);
+               QTest::keyClicks(&box, "q");
+               box.undo();
+               box.undo();
+               QCOMPARE(box.text(), QStringLiteral("ab\rc\r\n"));
+               box.redo();
+           })
+        << "new\nline\r\n";
+    // Once the character between them is gone, a lone CR and a lone LF make CR LF.
+    QTest::newRow("between a lone CR and a lone LF") << "a\rb\nc" << Edit([](DocumentBox& box) {
+        setCaret(box, 2);
+        QTest::keyClick(&box, Qt::Key_Delete);
+    }) << "a\r\nc";
+    QTest::newRow("next to lone line ends") << "\n\r\r\n\n"
+                                            << Edit([](DocumentBox& box) {
+                                                   setCaret(box, 1);
+                                                   QTest::keyClicks(&box, "x");
+                                                   setCaret(box, 4);
+                                                   QTest::keyClick(&box, Qt::Key_Backspace);
+                                               })
+                                            << "\nx\r\n";
+    QTest::newRow("input method") << "ab\r\n"
+                                  << Edit([](DocumentBox& box) {
+                                         setCaret(box, 1);
+                                         QInputMethodEvent preedit(QStringLiteral("かんじ"), {});
+                                         QApplication::sendEvent(&box, &preedit);
+                                         QInputMethodEvent commit;
+                                         commit.setCommitString(QStringLiteral("漢字"));
+                                         QApplication::sendEvent(&box, &commit);
+                                     })
+                                  << "a漢字b\r\n";
+}
+
+void TestDocumentBox::textFollowsEdits() {
+    QFETCH(QString, start);
+    QFETCH(Edit, edit);
+    QFETCH(QString, expected);
+    DocumentBox box;
+    box.show();
+    box.setFocus();
+    box.setText(start);
+    edit(box);
+    QCOMPARE(box.text(), expected);
+    QCOMPARE(readBack(box), expected);
+}
+
+void TestDocumentBox::textFollowsRandomEdits() {
+    // Insertions of text with every kind of line end, removals across lines, undo and redo, in
+    // a fixed random order: after each one the kept text is what the box holds.
+    const QStringList pieces = {"a",      "表",       "ｶﾅ",
+                                "\r\n",   "\n",       "\r",
+                                "x\r\ny", "\r\n\r\n", QString::fromUtf8("\u00a0"),
+                                "\t",     "\r\r\n\n"};
+    QRandomGenerator random(932);
+    DocumentBox box;
+    box.setText(QStringLiteral("start\r\nline\rtwo\nthree\r\n"));
+    for (int step = 0; step < 400; ++step) {
+        const int length = box.document()->characterCount() - 1;
+        QTextCursor cursor(box.document());
+        cursor.setPosition(int(random.bounded(length + 1)));
+        switch (random.bounded(5)) {
+        case 0:
+        case 1:
+            cursor.insertText(pieces[random.bounded(int(pieces.size()))]);
+            break;
+        case 2:
+            cursor.setPosition(qMin(length, cursor.position() + int(random.bounded(6))),
+                               QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            break;
+        case 3:
+            box.undo();
+            break;
+        default:
+            box.redo();
+            break;
+        }
+        QCOMPARE(box.text(), readBack(box));
+    }
 }
 
 QTEST_MAIN(TestDocumentBox)
