@@ -232,10 +232,6 @@ class Desktop:
         m = re.search(r"window state: (\w+)", r.stdout)
         return m.group(1) if m else None
 
-    def net_wm_state(self, wid):
-        r = run(["xprop", "-id", str(wid), "_NET_WM_STATE"])
-        return r.stdout
-
     def active_window(self):
         r = run(["xdotool", "getactivewindow"])
         return int(r.stdout) if r.returncode == 0 and r.stdout.strip() else None
@@ -388,7 +384,3 @@ class Scenario:
                 print(f"scratch folder kept: {self.tmp}")
         print(f"{self.name}: {'passed' if ok else 'FAILED'}")
         sys.exit(0 if ok else 1)
-
-
-def cp932(text: str) -> bytes:
-    return text.encode("cp932")

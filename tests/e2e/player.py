@@ -7,7 +7,6 @@ CLIENT = (4695, 4995)
 # left, top, width, height
 FILE1 = (1920, 120, 2775, 1890)
 START = (1560, 3840, 1575, 375)  # Command2
-QUIT = (1800, 4440, 1095, 495)  # Command3
 TEXT5 = (360, 3960, 3975, 375)
 ANSWER = (1680, 4440, 1335, 495)  # Command4
 

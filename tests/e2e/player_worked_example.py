@@ -2,7 +2,7 @@
 read the author's message, answer Paris and tokyo, confirm the end of the test, and find the
 grade report beside the quiz, byte for byte."""
 
-from desktop import Form, Scenario, cp932, wait_until
+from desktop import Form, Scenario, wait_until
 from player import (ANSWER, CAPTION, CLIENT, FILE1, START, TEXT5, WORKED_EXAMPLE,
                     WORKED_EXAMPLE_REPORT)
 
@@ -38,7 +38,6 @@ def body(s: Scenario):
         f"as text: {got.decode('cp932', 'replace')!r}")
     assert quiz.read_bytes() == WORKED_EXAMPLE, "the quiz file was changed"
     assert sorted(p.name for p in s.work.iterdir()) == ["capitals.orv", "capitals.orv.txt"]
-    assert cp932("以上") in got
 
 
 if __name__ == "__main__":
