@@ -87,6 +87,8 @@ def main():
     ap.add_argument("--out", help="folder for the screenshots")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--sizes", default="10,50", help="megabytes, comma-separated")
+    ap.add_argument("--featherpad", action="store_true",
+                    help="open the same texts in FeatherPad too, for reference")
     args = ap.parse_args()
     args.build = args.build.resolve()
     args.open_runs = args.runs
@@ -113,6 +115,17 @@ def main():
                         f"(min {min(answered):.2f}, max {max(answered):.2f}) | "
                         f"{statistics.median(idle):.2f} s | {max(memory):.0f} MiB |")
             print(rows[-1], flush=True)
+            if args.featherpad:
+                answered, memory = [], []
+                for _ in range(args.runs):
+                    (s_answer, _), p, w = b.open_peer("FeatherPad", ["featherpad"], texts[mb],
+                                                      str(texts[mb]), True)
+                    answered.append(s_answer)
+                    memory.append(p.vmhwm_mib())
+                    p.stop()
+                rows.append(f"| {mb} MB, FeatherPad | {statistics.median(answered):.2f} s | | "
+                            f"{max(memory):.0f} MiB |")
+                print(rows[-1], flush=True)
         plain, edited, memory = b.search_after_edit(texts[max(sizes)], args.runs)
     finally:
         b.cleanup()
