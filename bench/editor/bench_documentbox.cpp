@@ -3,8 +3,9 @@
 //   bench_documentbox [--benchmark_filter=...]
 //
 // - SetText: the decoded text into a shown box, painted once (the box's part of Open);
-// - TextAfterEdit: one character typed, then the exact text read back (what Search and Save
-//   pay after an edit);
+// - TextAfterEdit: one character typed at the end, then the exact text read back (what Search
+//   and Save pay after an edit);
+// - TypeAtStart: one character typed at the start (the box keeps its exact text in step);
 // - SearchAfterEdit: the same, then the needle near the end found.
 
 #include "document/search.h"
@@ -81,6 +82,17 @@ void TextAfterEdit(benchmark::State& state) {
     }
 }
 BENCHMARK(TextAfterEdit)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void TypeAtStart(benchmark::State& state) {
+    const QString& text = sample(int(state.range(0)));
+    Box box;
+    box.box.setText(text);
+    box.box.setFocus();
+    box.box.moveCursor(QTextCursor::Start);
+    for (auto _ : state)
+        QTest::keyClick(&box.box, Qt::Key_X);
+}
+BENCHMARK(TypeAtStart)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void SearchAfterEdit(benchmark::State& state) {
     const QString& text = sample(int(state.range(0)));
