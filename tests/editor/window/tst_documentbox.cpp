@@ -275,8 +275,8 @@ void TestDocumentBox::textFollowsEdits() {
 }
 
 void TestDocumentBox::textFollowsRandomEdits() {
-    // Insertions of text with every kind of line end, removals across lines, undo and redo, in
-    // a fixed random order: after each one the kept text is what the box holds.
+    // Insertions of text with every kind of line end, removals across lines, moves, undo and
+    // redo, in a fixed random order: after each one the kept text is what the box holds.
     const QStringList pieces = {"a",      "表",       "ｶﾅ",
                                 "\r\n",   "\n",       "\r",
                                 "x\r\ny", "\r\n\r\n", QString::fromUtf8("\u00a0"),
@@ -288,7 +288,7 @@ void TestDocumentBox::textFollowsRandomEdits() {
         const int length = box.document()->characterCount() - 1;
         QTextCursor cursor(box.document());
         cursor.setPosition(int(random.bounded(length + 1)));
-        switch (random.bounded(5)) {
+        switch (random.bounded(6)) {
         case 0:
         case 1:
             cursor.insertText(pieces[random.bounded(int(pieces.size()))]);
@@ -298,7 +298,20 @@ void TestDocumentBox::textFollowsRandomEdits() {
                                QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
             break;
-        case 3:
+        case 3: {
+            // A move, as dragging a selection makes it: one edit that the box reports once.
+            const int from = cursor.position();
+            cursor.setPosition(qMin(length, from + int(random.bounded(8))),
+                               QTextCursor::KeepAnchor);
+            const QString moved = cursor.selectedText();
+            cursor.beginEditBlock();
+            cursor.removeSelectedText();
+            cursor.setPosition(int(random.bounded(box.document()->characterCount())));
+            cursor.insertText(moved + pieces[random.bounded(int(pieces.size()))]);
+            cursor.endEditBlock();
+            break;
+        }
+        case 4:
             box.undo();
             break;
         default:
