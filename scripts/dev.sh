@@ -15,7 +15,8 @@ packages=(
     xvfb xauth openbox xdotool x11-utils imagemagick
     libbenchmark-dev hyperfine poppler-utils
     cups cups-client cups-filters printer-driver-cups-pdf
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file shared-mime-info
+    python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon
 )
 
 install_missing() {
