@@ -15,8 +15,12 @@ What is measured, each program started as a user would (in a scratch folder, its
 - kardo's Search for a text near the end of the 50 MB document;
 - orvello on a quiz of 5,000 questions: Load (the click in the file list) and one Answer.
 
-"Answers" is an _NET_WM_PING round trip sent after the key: the program replies once its event
-loop has handled everything before it. "Idle" is the process (all its threads) using no CPU for
+"Answers" is two _NET_WM_PING round trips in a row, sent after the click or key. Qt answers a
+ping as soon as it reads it, but queues the key and mouse events read with it and delivers them
+to the widgets after, so the first reply can come before the click has run Search; the second
+ping is read only in the next pass of the event loop, after the queued events have been handled.
+Keys that follow a click are sent only once the window has answered it, so that they go where
+the click put the focus. "Idle" is the process (all its threads) using no CPU for
 a while, so that a program that keeps loading after its window answers is timed to the end.
 A screenshot of each program with the 10 MB text is kept in the output folder, to check that
 it decoded the text right."""
@@ -44,6 +48,11 @@ import editor as kardo_ui  # noqa: E402
 import player as orvello_ui  # noqa: E402
 
 NEEDLE = "NEEDLE-NEAR-THE-END"
+# kardo's elements, left, top, width, height in twips below the menu bar: the document box T,
+# the search group's input box T4 and its button Command7.
+T = (0, 2280, 11850, 5295)
+T4 = (8640, 1320, 1695, 270)
+COMMAND7 = (8640, 1680, 615, 255)
 TICK = os.sysconf("SC_CLK_TCK")
 
 
@@ -125,6 +134,12 @@ class Screen:
                     return time.monotonic()
             select.select([self.d], [], [], 0.05)
         raise TimeoutError("no answer to the ping")
+
+    def answered(self, w):
+        """Returns when the program has handled the input sent before: the second of two pings
+        in a row (see the module's description)."""
+        self.ping(w)
+        return self.ping(w)
 
     def focus(self, w):
         w.set_input_focus(X.RevertToParent, X.CurrentTime)
@@ -305,7 +320,7 @@ class Bench:
             t0 = time.monotonic()
             p = self.start(argv, cwd, name, japanese)
             w, t1 = self.screen.wait_window(p.pid, title=caption, contains=contains)
-            t2 = self.screen.ping(w)
+            t2 = self.screen.answered(w)
             mapped.append(t1 - t0)
             answered.append(t2 - t0)
             p.stop()
@@ -317,7 +332,7 @@ class Bench:
         """Seconds from t0 until the window has answered a key, and until the process has
         gone idle as well."""
         self.screen.key("Right")
-        t_answer = self.screen.ping(w)
+        t_answer = self.screen.answered(w)
         t_idle = p.wait_idle()
         return t_answer - t0, max(t_answer, t_idle) - t0
 
@@ -329,11 +344,11 @@ class Bench:
             link.symlink_to(text)
         p = self.start([self.kardo], work, "kardo")
         w, _ = self.screen.wait_window(p.pid, title=kardo_ui.CAPTION_AT_START)
-        self.screen.ping(w)
+        self.screen.answered(w)
         self.screen.focus(w)
         self.screen.key("z", ("Alt_L",))
         self.screen.type_ascii(text.name)
-        self.screen.ping(w)
+        self.screen.answered(w)
         p.wait_idle(quiet=0.2)
         t0 = time.monotonic()
         self.screen.key("F2")
@@ -376,22 +391,25 @@ class Bench:
 
     # search ----------------------------------------------------------------------------------
 
+    def kardo_at(self, w, rect):
+        """The centre of one of kardo's elements, in pixels of the window's client area."""
+        width, height = self.screen.size(w)
+        scale = width / kardo_ui.CLIENT[0]
+        menu = height - round(kardo_ui.CLIENT[1] * scale)
+        left, top, wd, ht = rect
+        return round((left + wd / 2) * scale), menu + round((top + ht / 2) * scale)
+
     def search(self, text: Path):
         _, p, w = self.open_kardo(text)
-        scale = self.screen.size(w)[0] / kardo_ui.CLIENT[0]
-        menu = self.screen.size(w)[1] - round(kardo_ui.CLIENT[1] * scale)
-
-        def at(left, top, width, height):
-            return (round((left + width / 2) * scale), menu + round((top + height / 2) * scale))
-
-        self.screen.click(w, *at(8640, 1320, 1695, 270))  # T4 in the search group
+        self.screen.click(w, *self.kardo_at(w, T4))
+        self.screen.answered(w)
         self.screen.type_ascii(NEEDLE)
-        self.screen.ping(w)
+        self.screen.answered(w)
         times = []
         for _ in range(self.args.runs):
             t0 = time.monotonic()
-            self.screen.click(w, *at(8640, 1680, 615, 255))  # Command7
-            times.append(self.screen.ping(w) - t0)
+            self.screen.click(w, *self.kardo_at(w, COMMAND7))
+            times.append(self.screen.answered(w) - t0)
         self.shot(w, "search-kardo")
         p.stop()
         return statistics.median(times)
@@ -404,7 +422,7 @@ class Bench:
         big_quiz(work / "big.orv", questions)
         p = self.start([self.orvello], work, "orvello")
         w, _ = self.screen.wait_window(p.pid, title=orvello_ui.CAPTION)
-        self.screen.ping(w)
+        self.screen.answered(w)
         width, height = self.screen.size(w)
         scale = width / orvello_ui.CLIENT[0]
         menu = height - round(orvello_ui.CLIENT[1] * scale)
@@ -417,14 +435,14 @@ class Bench:
 
         t0 = time.monotonic()
         self.screen.click(w, *at(orvello_ui.FILE1, dy=12))
-        load = self.screen.ping(w) - t0
+        load = self.screen.answered(w) - t0
         self.screen.click(w, *at(orvello_ui.START))
-        self.screen.ping(w)
+        self.screen.answered(w)
         answers = []
         for _ in range(questions - 1):  # the last one would end the test
             t0 = time.monotonic()
             self.screen.click(w, *at(orvello_ui.ANSWER))
-            answers.append(self.screen.ping(w) - t0)
+            answers.append(self.screen.answered(w) - t0)
         self.shot(w, "player-last-question")
         memory = p.vmhwm_mib()
         p.stop()

@@ -28,53 +28,31 @@ ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "bench" / "desktop"))
 import compare  # noqa: E402
 
-kardo_ui = compare.kardo_ui
-NEEDLE = "NEEDLE-NEAR-THE-END"
-# left, top, width, height in twips, below the menu bar
-T = (0, 2280, 11850, 5295)
-T4 = (8640, 1320, 1695, 270)
-COMMAND7 = (8640, 1680, 615, 255)
+from compare import COMMAND7, NEEDLE, T, T4  # noqa: E402
 
 
 class Bench(compare.Bench):
-    def answered(self, w):
-        self.screen.ping(w)
-        return self.screen.ping(w)
-
-    def ready(self, p, w, t0):
-        self.screen.key("Right")
-        t_answer = self.answered(w)
-        t_idle = p.wait_idle()
-        return t_answer - t0, max(t_answer, t_idle) - t0
-
-    def at(self, w, rect):
-        width, height = self.screen.size(w)
-        scale = width / kardo_ui.CLIENT[0]
-        menu = height - round(kardo_ui.CLIENT[1] * scale)
-        left, top, wd, ht = rect
-        return round((left + wd / 2) * scale), menu + round((top + ht / 2) * scale)
-
     def search_after_edit(self, text, runs):
         _, p, w = self.open_kardo(text)
         # Each click is answered before keys follow it, so that they go where it put the focus.
-        self.screen.click(w, *self.at(w, T4))
-        self.answered(w)
+        self.screen.click(w, *self.kardo_at(w, T4))
+        self.screen.answered(w)
         self.screen.type_ascii(NEEDLE)
-        self.answered(w)
+        self.screen.answered(w)
         plain, edited = [], []
         for _ in range(runs):
             t0 = time.monotonic()
-            self.screen.click(w, *self.at(w, COMMAND7))
-            plain.append(self.answered(w) - t0)
+            self.screen.click(w, *self.kardo_at(w, COMMAND7))
+            plain.append(self.screen.answered(w) - t0)
         for _ in range(runs):
-            self.screen.click(w, *self.at(w, T))
-            self.answered(w)
+            self.screen.click(w, *self.kardo_at(w, T))
+            self.screen.answered(w)
             self.screen.type_ascii("x")
-            self.answered(w)
+            self.screen.answered(w)
             p.wait_idle(quiet=0.2)
             t0 = time.monotonic()
-            self.screen.click(w, *self.at(w, COMMAND7))
-            edited.append(self.answered(w) - t0)
+            self.screen.click(w, *self.kardo_at(w, COMMAND7))
+            edited.append(self.screen.answered(w) - t0)
         self.shot(w, "search-after-edit")
         memory = p.vmhwm_mib()
         p.stop()
