@@ -14,6 +14,9 @@ namespace kardo {
 
 static constexpr char16_t kParagraphBreak = u'\u2029';
 
+// The clipboard format that carries a copy's exact text, line ends as they are.
+static const QString kExactTextFormat = QStringLiteral("application/x-kardo-exact-text");
+
 DocumentBox::DocumentBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -229,10 +232,11 @@ void DocumentBox::replaceText(const QString& text) {
 }
 
 void DocumentBox::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers keypad = event->modifiers() & Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::ShiftModifier) {
-        QKeyEvent plain(event->type(), event->key(), Qt::NoModifier, event->text(),
-                        event->isAutoRepeat(), event->count());
+        (event->modifiers() & ~keypad) == Qt::ShiftModifier) {
+        QKeyEvent plain(event->type(), event->key(), keypad, event->text(), event->isAutoRepeat(),
+                        event->count());
         QPlainTextEdit::keyPressEvent(&plain);
         return;
     }
@@ -241,8 +245,26 @@ void DocumentBox::keyPressEvent(QKeyEvent* event) {
 
 QMimeData* DocumentBox::createMimeDataFromSelection() const {
     auto* data = new QMimeData;
-    data->setText(fromBoxText(textCursor().selection().toRawText(), u"\n"));
+    const QString raw = textCursor().selection().toRawText();
+    data->setText(fromBoxText(raw, u"\n"));
+    data->setData(kExactTextFormat, fromBoxText(raw, u"\r\n").toUtf8());
     return data;
+}
+
+void DocumentBox::insertFromMimeData(const QMimeData* source) {
+    QString text;
+    if (source->hasFormat(kExactTextFormat)) {
+        text = toBoxText(QString::fromUtf8(source->data(kExactTextFormat)));
+    } else if (source->hasText()) {
+        text = source->text();
+        text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
+    } else {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QMimeData plain;
+    plain.setText(text);
+    QPlainTextEdit::insertFromMimeData(&plain);
 }
 
 } // namespace kardo

@@ -34,11 +34,15 @@ public:
     static constexpr char16_t kLoneCr = u'\uF8E1';
 
 protected:
-    // Shift+Enter makes a paragraph break, as Enter does, not a line separator that the code
-    // page cannot hold.
+    // Shift+Enter (also the keypad's) makes a paragraph break, as Enter does, not a line
+    // separator that the code page cannot hold.
     void keyPressEvent(QKeyEvent* event) override;
-    // Copies give lone LF and CR back as themselves, paragraph breaks as LF, U+00A0 kept.
+    // Copies give lone LF and CR back as themselves, paragraph breaks as LF, U+00A0 kept; they
+    // also carry the exact text, so that text moved inside the box keeps its lone LF and CR.
     QMimeData* createMimeDataFromSelection() const override;
+    // Pastes the exact text of a copy from the box, or plain text in which Unicode line
+    // separators become paragraph breaks.
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     // The text as the box would hold it: lone LF and CR replaced by their stand-ins.

@@ -20,6 +20,8 @@ private slots:
     void asideComesBackAsItWas();
     void typedLineEnds();
     void copyGivesLineEndsBack();
+    void movedTextKeepsItsLineEnds();
+    void pastedLineSeparatorsBreakLines();
     void textFollowsEdits_data();
     void textFollowsEdits();
     void textFollowsRandomEdits();
@@ -147,7 +149,9 @@ void TestDocumentBox::typedLineEnds() {
     QTest::keyClicks(&box, "b");
     QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(&box, "c");
-    QCOMPARE(box.text(), QStringLiteral("a\r\nb\r\nc"));
+    QTest::keyClick(&box, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::keyClicks(&box, "d");
+    QCOMPARE(box.text(), QStringLiteral("a\r\nb\r\nc\r\nd"));
 }
 
 void TestDocumentBox::copyGivesLineEndsBack() {
@@ -156,6 +160,30 @@ void TestDocumentBox::copyGivesLineEndsBack() {
     box.selectAll();
     box.copy();
     QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8("a\nb\nc\u00a0"));
+}
+
+void TestDocumentBox::movedTextKeepsItsLineEnds() {
+    // Cut and paste inside the box, as a drag does: a lone LF and a lone CR stay what they were.
+    DocumentBox box;
+    box.setText(QStringLiteral("one\ntwo\r\nthree\rfour"));
+    setCaret(box, 8, 0); // "one", the lone LF, "two" and the paragraph break
+    box.cut();
+    setCaret(box, box.document()->characterCount() - 1);
+    box.paste();
+    QCOMPARE(box.text(), QStringLiteral("three\rfourone\ntwo\r\n"));
+    QCOMPARE(readBack(box), box.text());
+}
+
+void TestDocumentBox::pastedLineSeparatorsBreakLines() {
+    // Text from other programs may hold Unicode line and paragraph separators, which the code
+    // page cannot store: they become line ends, as the box shows them.
+    DocumentBox box;
+    box.setText(QStringLiteral("x"));
+    setCaret(box, 1);
+    QApplication::clipboard()->setText(QString::fromUtf8("a\u2028b\u2029c"));
+    box.paste();
+    QCOMPARE(box.text(), QStringLiteral("xa\r\nb\r\nc"));
+    QCOMPARE(readBack(box), box.text());
 }
 
 void TestDocumentBox::textFollowsEdits_data() {
