@@ -273,6 +273,15 @@ void FileList::mouseReleaseEvent(QMouseEvent* event) {
         emit clicked();
 }
 
+QItemSelectionModel::SelectionFlags FileList::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    const auto command = QListWidget::selectionCommand(index, event);
+    if (!(command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+        return command;
+    // Ctrl with a click or Space toggles in a plain list; here it chooses the name instead.
+    return index.isValid() ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate;
+}
+
 // ---- the two handlers ----
 
 void connectFolderPanel(DriveList* drives, DirList* dirs, FileList* files, QWidget* window) {

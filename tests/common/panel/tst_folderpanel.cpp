@@ -96,6 +96,7 @@ private slots:
     void mouseSelectionRaisesClicked();
     void keyboardSelectionRaisesClicked_data();
     void keyboardSelectionRaisesClicked();
+    void aChosenNameCannotBeUnchosen();
     void settingThePathKeepsSelectionOnlyForTheSameFolder_data();
     void settingThePathKeepsSelectionOnlyForTheSameFolder();
     void fileListReadsTheFolderAgainOnlyWhenItsPathIsSet();
@@ -374,6 +375,28 @@ void TestFolderPanel::mouseSelectionRaisesClicked() {
     QTest::mouseClick(panel.files->viewport(), Qt::RightButton, {},
                       centreOf(panel.files, "quiz.orv"));
     QCOMPARE(clicked.count(), 3);
+    QCOMPARE(panel.files->fileName(), QStringLiteral("UPPER.ORV"));
+}
+
+void TestFolderPanel::aChosenNameCannotBeUnchosen() {
+    // The player names its grade report after the chosen file: Ctrl+click and Ctrl+Space, which
+    // take the selection away in a plain list, keep it here.
+    Panel panel(QStringLiteral("*.orv"));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel.window));
+    QVERIFY(panel.files->setPath(m_root).ok());
+    QTest::mouseClick(panel.files->viewport(), Qt::LeftButton, {},
+                      centreOf(panel.files, "quiz.orv"));
+    QCOMPARE(panel.files->fileName(), QStringLiteral("quiz.orv"));
+
+    QTest::mouseClick(panel.files->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      centreOf(panel.files, "quiz.orv"));
+    QCOMPARE(panel.files->fileName(), QStringLiteral("quiz.orv"));
+    QTest::keyClick(panel.files, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(panel.files->fileName(), QStringLiteral("quiz.orv"));
+
+    // Ctrl+click on another name chooses that one.
+    QTest::mouseClick(panel.files->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      centreOf(panel.files, "UPPER.ORV"));
     QCOMPARE(panel.files->fileName(), QStringLiteral("UPPER.ORV"));
 }
 
