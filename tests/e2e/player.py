@@ -35,3 +35,16 @@ WORKED_EXAMPLE_REPORT = crlf([
     "No.2:不正解。答えは、Tokyo",
     "以上",
 ])
+
+
+def answer_worked_example(s, form):
+    """With the worked example alone in the folder: choose it, Start, dismiss the author's
+    message and answer Paris and tokyo, so that the end box comes next."""
+    # The only quiz in the folder is the first row of the file list.
+    form.click(*FILE1, dy=12)
+    form.click(*START)
+    s.desktop.dismiss("Before you start")
+    for typed in ("Paris", "tokyo"):
+        form.click(*TEXT5)
+        s.desktop.type(form.wid, typed)
+        form.click(*ANSWER)

@@ -3,7 +3,7 @@ player says so in a message box (whose details hold the results) before it ends,
 nothing half-written in the quiz's folder."""
 
 from desktop import Form, Scenario
-from player import ANSWER, CAPTION, CLIENT, FILE1, START, TEXT5, WORKED_EXAMPLE
+from player import CAPTION, CLIENT, WORKED_EXAMPLE, answer_worked_example
 
 
 def body(s: Scenario):
@@ -15,13 +15,7 @@ def body(s: Scenario):
 
     player = s.start("orvello")
     form = Form(s.desktop, s.desktop.wait_window(CAPTION, pid=player.pid), *CLIENT)
-    form.click(*FILE1, dy=12)
-    form.click(*START)
-    s.desktop.dismiss("Before you start")
-    for typed in ("Paris", "tokyo"):
-        form.click(*TEXT5)
-        s.desktop.type(form.wid, typed)
-        form.click(*ANSWER)
+    answer_worked_example(s, form)
     s.desktop.dismiss("テスト終了")
 
     s.desktop.wait_window("エラー")

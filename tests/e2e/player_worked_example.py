@@ -3,8 +3,7 @@ read the author's message, answer Paris and tokyo, confirm the end of the test, 
 grade report beside the quiz, byte for byte."""
 
 from desktop import Form, Scenario, wait_until
-from player import (ANSWER, CAPTION, CLIENT, FILE1, START, TEXT5, WORKED_EXAMPLE,
-                    WORKED_EXAMPLE_REPORT)
+from player import CAPTION, CLIENT, WORKED_EXAMPLE, WORKED_EXAMPLE_REPORT, answer_worked_example
 
 
 def body(s: Scenario):
@@ -14,17 +13,7 @@ def body(s: Scenario):
 
     player = s.start("orvello")
     form = Form(s.desktop, s.desktop.wait_window(CAPTION, pid=player.pid), *CLIENT)
-
-    # The only quiz in the folder is the first row of the file list.
-    form.click(*FILE1, dy=12)
-    form.click(*START)
-    s.desktop.dismiss("Before you start")
-
-    for typed in ("Paris", "tokyo"):
-        form.click(*TEXT5)
-        s.desktop.type(form.wid, typed)
-        form.click(*ANSWER)
-
+    answer_worked_example(s, form)
     s.desktop.wait_window("テスト終了")
     assert not report.exists(), "the grade report was written before the end box was dismissed"
     s.desktop.dismiss("テスト終了")
