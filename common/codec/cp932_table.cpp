@@ -4528,8 +4528,21 @@ const Duplicate kDuplicates[396] = {
     {0xFFE2, {0x81CA, 0xFA54, 0xEEF9}},
     {0xFFE4, {0xFA55, 0xEEFA, 0x0000}},
 };
+
+const JisVariant kJisVariants[9] = {
+    {0x301C, 0xFF5E},
+    {0x2016, 0x2225},
+    {0x2212, 0xFF0D},
+    {0x00A2, 0xFFE0},
+    {0x00A3, 0xFFE1},
+    {0x00AC, 0xFFE2},
+    {0x2014, 0x2015},
+    {0x00A5, 0x005C},
+    {0x203E, 0x007E},
+};
 // clang-format on
 
 const int kDuplicateCount = 396;
+const int kJisVariantCount = 9;
 
 } // namespace orv::cp932::detail

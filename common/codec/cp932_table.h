@@ -30,4 +30,13 @@ struct Duplicate {
 extern const Duplicate kDuplicates[];
 extern const int kDuplicateCount;
 
+// The characters that Linux input methods type in place of code page characters, each with the
+// character of the code page it stands for; the encoder writes them as that character's code.
+struct JisVariant {
+    char16_t typed;
+    char16_t codePage;
+};
+extern const JisVariant kJisVariants[];
+extern const int kJisVariantCount;
+
 } // namespace orv::cp932::detail

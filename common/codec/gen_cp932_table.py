@@ -166,11 +166,15 @@ def render():
     for code in sorted(duplicates):
         values = duplicates[code] + [0] * (MAX_CODES - len(duplicates[code]))
         lines.append(f"    {{0x{code:04X}, {{" + ", ".join(f"0x{v:04X}" for v in values) + "}},")
+    lines += ["};", "", f"const JisVariant kJisVariants[{len(JIS_VARIANTS)}] = {{"]
+    for variant, target in JIS_VARIANTS:
+        lines.append(f"    {{0x{variant:04X}, 0x{target:04X}}},")
     lines += [
         "};",
         "// clang-format on",
         "",
         f"const int kDuplicateCount = {len(duplicates)};",
+        f"const int kJisVariantCount = {len(JIS_VARIANTS)};",
         "",
         "} // namespace orv::cp932::detail",
         "",
