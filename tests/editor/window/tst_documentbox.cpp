@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <functional>
@@ -25,6 +28,8 @@ private slots:
     void textFollowsEdits_data();
     void textFollowsEdits();
     void textFollowsRandomEdits();
+    void scrollsLineByLine();
+    void tripleClickSelectsLines();
 };
 
 namespace {
@@ -34,12 +39,14 @@ namespace {
 QString readBack(const DocumentBox& box) {
     QString text;
     for (const QChar c : box.document()->toRawText()) {
-        if (c == QChar::ParagraphSeparator)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
             text += QStringLiteral("\r\n");
         else if (c == QChar(DocumentBox::kLoneLf))
             text += u'\n';
         else if (c == QChar(DocumentBox::kLoneCr))
             text += u'\r';
+        else if (c == QChar(DocumentBox::kLineSeparator))
+            text += QChar::LineSeparator;
         else
             text += c;
     }
@@ -55,6 +62,26 @@ void setCaret(DocumentBox& box, int position, int anchor = -1) {
 }
 
 using Edit = std::function<void(DocumentBox&)>;
+
+// Lines "line 1" to "line <count>", each ended by CR LF, with a lone LF and a lone CR in some.
+QString numberedLines(int count) {
+    QString text;
+    for (int i = 1; i <= count; ++i) {
+        text += QStringLiteral("line %1").arg(i);
+        if (i % 7 == 0)
+            text += u'\n';
+        if (i % 11 == 0)
+            text += u'\r';
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+// The lines that the box shows for its characters: one for each line end and one more.
+int linesShown(const DocumentBox& box) {
+    const QString raw = box.document()->toRawText();
+    return int(raw.count(QChar::ParagraphSeparator) + raw.count(QChar::LineSeparator)) + 1;
+}
 
 } // namespace
 
@@ -80,6 +107,12 @@ void TestDocumentBox::exactText_data() {
     QTest::newRow("private use of the code page")
         << QString::fromUtf8("\ue000\ue757\uf780\uf7ff\uf8f0\uf8f3\r\n");
     QTest::newRow("Japanese") << "表示\r\nｶﾅ～";
+    // More lines than the box puts into one paragraph, and lines longer than a paragraph's
+    // length.
+    QTest::newRow("many lines") << numberedLines(3 * DocumentBox::kGroupLines + 5);
+    QTest::newRow("long lines") << QString(DocumentBox::kGroupLength + 3, u'表') + "\r\n" +
+                                       QString(DocumentBox::kGroupLength, u'a') + "\r\n\r\nb";
+    QTest::newRow("lone line ends only") << QString(100, u'\n') + QString(100, u'\r');
 }
 
 void TestDocumentBox::exactText() {
@@ -87,6 +120,7 @@ void TestDocumentBox::exactText() {
     DocumentBox box;
     box.setText(text);
     QCOMPARE(box.text(), text);
+    QCOMPARE(box.document()->lineCount(), linesShown(box));
 
     // Read the box itself rather than the text it was given.
     QTextCursor cursor(box.document());
@@ -311,7 +345,8 @@ void TestDocumentBox::textFollowsRandomEdits() {
                                 "\t",     "\r\r\n\n"};
     QRandomGenerator random(932);
     DocumentBox box;
-    box.setText(QStringLiteral("start\r\nline\rtwo\nthree\r\n"));
+    box.setText(QStringLiteral("start\r\nline\rtwo\nthree\r\n") +
+                numberedLines(3 * DocumentBox::kGroupLines));
     for (int step = 0; step < 400; ++step) {
         const int length = box.document()->characterCount() - 1;
         QTextCursor cursor(box.document());
@@ -347,7 +382,97 @@ void TestDocumentBox::textFollowsRandomEdits() {
             break;
         }
         QCOMPARE(box.text(), readBack(box));
+        QCOMPARE(box.document()->lineCount(), linesShown(box));
     }
+}
+
+void TestDocumentBox::scrollsLineByLine() {
+    // The scroll bar counts every line, also in paragraphs never laid out: at any value it
+    // shows the line of that number at the top, and at its end the last line, after loading,
+    // after a new width or font, after a document comes back from aside, and after an undo
+    // brings many lines back.
+    DocumentBox box;
+    box.resize(300, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const int count = 20 * DocumentBox::kGroupLines;
+    const QString text = numberedLines(count) + QStringLiteral("last");
+    const auto lineAt = [&box](int y) {
+        QTextCursor cursor = box.cursorForPosition(QPoint(10, y));
+        cursor.movePosition(QTextCursor::StartOfLine);
+        cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+        return cursor.selectedText();
+    };
+    const auto scrollsRight = [&](const char* when) {
+        QScrollBar* const bar = box.verticalScrollBar();
+        const int middle = count / 2 + 3;
+        bar->setValue(middle);
+        const QString top = lineAt(box.fontMetrics().height() / 2 + 4);
+        bar->setValue(bar->maximum());
+        const QString bottom = lineAt(box.viewport()->height() - box.fontMetrics().height());
+        if (top == QStringLiteral("line %1").arg(middle + 1) && bottom == QStringLiteral("last"))
+            return true;
+        qWarning() << when << "top" << top << "bottom" << bottom;
+        return false;
+    };
+
+    box.setText(text);
+    QCOMPARE(box.document()->lineCount(), count + 1);
+    QVERIFY(scrollsRight("loaded"));
+    // Two lines made one and back, inside a paragraph far below the view: the scroll bar
+    // follows.
+    box.verticalScrollBar()->setValue(0);
+    const int maximum = box.verticalScrollBar()->maximum();
+    const QTextBlock paragraph = box.document()->lastBlock().previous();
+    QTextCursor far(box.document());
+    far.setPosition(paragraph.position() + int(paragraph.text().lastIndexOf(QChar::LineSeparator)));
+    far.deleteChar();
+    QCOMPARE(box.verticalScrollBar()->maximum(), maximum - 1);
+    box.undo();
+    QCOMPARE(box.verticalScrollBar()->maximum(), maximum);
+    box.resize(400, 250);
+    QApplication::processEvents();
+    QVERIFY(scrollsRight("wider"));
+    QFont font = box.font();
+    font.setPointSize(font.pointSize() + 3);
+    box.setFont(font);
+    QApplication::processEvents();
+    QVERIFY(scrollsRight("new font"));
+    box.setAside();
+    box.restoreAside();
+    QVERIFY(scrollsRight("back from aside"));
+    box.replaceText(QString());
+    box.undo();
+    QCOMPARE(box.text(), text);
+    QVERIFY(scrollsRight("undone"));
+}
+
+void TestDocumentBox::tripleClickSelectsLines() {
+    DocumentBox box;
+    box.resize(300, 400);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setText(numberedLines(DocumentBox::kGroupLines));
+    const int lineHeight = box.fontMetrics().height();
+    // The middle of the third line: the first line's caret, two lines down.
+    const QPoint third(20,
+                       box.cursorRect(QTextCursor(box.document())).center().y() + 2 * lineHeight);
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, third);
+    QTest::mousePress(box.viewport(), Qt::LeftButton, {}, third);
+    QTest::mouseRelease(box.viewport(), Qt::LeftButton, {}, third);
+    box.copy();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("line 3\n"));
+
+    // A drag after the triple click takes whole lines, here up to the fifth.
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, third);
+    QTest::mousePress(box.viewport(), Qt::LeftButton, {}, third);
+    QMouseEvent move(QEvent::MouseMove, third + QPoint(0, 2 * lineHeight),
+                     box.viewport()->mapToGlobal(third + QPoint(0, 2 * lineHeight)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box.viewport(), &move);
+    QTest::mouseRelease(box.viewport(), Qt::LeftButton, {}, third + QPoint(0, 2 * lineHeight));
+    box.copy();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("line 3\nline 4\nline 5\n"));
 }
 
 QTEST_MAIN(TestDocumentBox)
