@@ -5,7 +5,8 @@
 // - SetText: the decoded text into a shown box, painted once (the box's part of Open);
 // - TextAfterEdit: one character typed at the end, then the exact text read back (what Search
 //   and Save pay after an edit);
-// - TypeAtStart: one character typed at the start (the box keeps its exact text in step);
+// - TypeAtStart: one character typed at the start (the box lays out the first paragraph of up
+//   to 32 lines again and counts its lines);
 // - SearchAfterEdit: the same, then the needle near the end found.
 
 #include "document/search.h"
