@@ -173,8 +173,8 @@ static qsizetype passingOutOfBox(const char16_t* p, const char16_t* end) {
 }
 
 QString DocumentBox::toBoxText(const QString& text) {
-    // One pass into a buffer of the text's size: each CR LF becomes one character. Most
-    // characters are above CR, so one comparison passes them.
+    // One pass into a buffer of the text's size: each CR LF becomes one character. Runs of
+    // characters that stay as they are are copied whole, the others looked at one by one.
     const char16_t* const in = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype size = text.size();
     QString boxText(size, Qt::Uninitialized);
