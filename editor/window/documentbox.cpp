@@ -17,7 +17,6 @@
 
 #include <cstring>
 #include <functional>
-#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -51,8 +50,6 @@ void DocumentBox::attach(QTextDocument* doc) {
 }
 
 void DocumentBox::followChange(int position, int /*removed*/, int added) {
-    if (m_replacing)
-        return;
     m_text.clear();
     m_textValid = false;
     QTextDocument* const doc = document();
@@ -299,30 +296,10 @@ void DocumentBox::setText(const QString& text) {
     // The document is filled directly, with its undo history off (which also empties it):
     // the box's own setPlainText would add a pass over the whole text to set its format.
     QTextDocument* const doc = document();
-    const QString boxText = toBoxText(text);
-    m_replacing = true;
     doc->setUndoRedoEnabled(false);
-    doc->setPlainText(boxText);
+    doc->setPlainText(toBoxText(text));
     doc->setUndoRedoEnabled(true);
     doc->setModified(false);
-    m_replacing = false;
-
-    // The line counts straight from the text just given, paragraph by paragraph.
-    QTextBlock block = doc->firstBlock();
-    int lines = 1;
-    for (const char16_t c : std::u16string_view(reinterpret_cast<const char16_t*>(boxText.utf16()),
-                                                std::size_t(boxText.size()))) {
-        if (c == kLineEnd) {
-            ++lines;
-        } else if (c == kParagraphBreak) {
-            block.setLineCount(lines);
-            block = block.next();
-            lines = 1;
-        }
-    }
-    block.setLineCount(lines);
-    tellLineCount();
-
     setTextCursor(QTextCursor(doc));
     m_text = text;
     m_textValid = true;

@@ -108,8 +108,6 @@ private:
     // The exact text while the box has not been edited since it was given or last read.
     mutable QString m_text;
     mutable bool m_textValid = true;
-    // While the box's text is replaced whole: the line counts are set afterwards.
-    bool m_replacing = false;
 
     // The triple click: the time and place of the double click before it, and the line that
     // a drag after it extends from.
