@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace kardo {
+
+// How a line of the text ends. The last line of a text has no end; every other line has one.
+enum class LineEnd : quint8 {
+    None, // the last line
+    CrLf,
+    Lf,
+    Cr,
+};
+
+// The document's text as lines, kept in blocks of lines that split and merge as edits go.
+//
+// The text is a flat string of UTF-16 characters, and every operation keeps exactly the
+// result that the same operation on that flat string would give: text() after any sequence of
+// insert() and remove() is the flat string that the same sequence would make of the text given
+// first. The lines are derived from it: each CR LF, each lone LF and each lone CR ends a line
+// (a CR followed by LF is one CR LF line end), so a text of n line ends has n + 1 lines; the
+// last line can be empty. Nothing is replaced or stood in for: U+2028, U+2029, U+00A0 and every
+// other character are kept as they are, and a line end is kept as the characters it was.
+//
+// Positions are 0-based offsets into that flat string: a CR LF counts as two characters, as the
+// document's search position counts it. Position length() is the end of the text. A position
+// between the CR and the LF of a CR LF is a valid position of the flat string (an edit may be
+// made there); lineOf() gives it the line that the CR LF ends.
+//
+// A text given whole is held once: the lines of an unedited part of it are views into the
+// string that was given (no copy is made of it; it stays shared with the caller, so a caller
+// that lets its copy go leaves one). Only an edited line holds characters of its own.
+class LineBuffer {
+public:
+    // The lines that a block holds before it is split (and under a quarter of which it is
+    // merged with a neighbour). Tests set it small so that block boundaries fall inside tiny
+    // texts.
+    static constexpr int kDefaultBlockSize = 64;
+
+    explicit LineBuffer(int blockSize = kDefaultBlockSize);
+    // Lines of `text`, found in one pass over it.
+    explicit LineBuffer(QString text, int blockSize = kDefaultBlockSize);
+
+    // Replaces the whole text (one pass, no copy of the characters).
+    void setText(QString text);
+    // The exact text.
+    QString text() const;
+    // The characters [position, position + count) of the text.
+    QString text(qsizetype position, qsizetype count) const;
+    // The text's length in characters, each line end counted as the characters it is.
+    qsizetype length() const;
+    bool isEmpty() const { return length() == 0; }
+
+    // At least 1.
+    qsizetype lineCount() const;
+    // The characters of line `line`, without its end. Valid until the next edit.
+    QStringView line(qsizetype line) const;
+    LineEnd lineEnd(qsizetype line) const;
+    // The length of the line's end: 2 for CR LF, 1 for LF or CR, 0 for the last line.
+    static int lineEndLength(LineEnd end);
+
+    // The position of the first character of `line`.
+    qsizetype lineStart(qsizetype line) const;
+    // The line that holds `position` (a position on a line's end, the CR and the LF of a CR LF
+    // included, belongs to the line that it ends). lineOf(length()) is the last line.
+    qsizetype lineOf(qsizetype position) const;
+    // position(line, column) = lineStart(line) + column; column may be at most the line's
+    // length (the place before its end).
+    qsizetype position(qsizetype line, qsizetype column) const { return lineStart(line) + column; }
+
+    // Inserts `text` at `position` (0 <= position <= length()). Line ends inside `text` make
+    // lines, and a CR or LF next to the place joins with what is there as the flat string says
+    // (a CR inserted before an LF makes a CR LF with it).
+    void insert(qsizetype position, QStringView text);
+    // Removes the characters [position, position + count).
+    void remove(qsizetype position, qsizetype count);
+
+    // The 0-based position of the first occurrence of `needle` at or after `from`, compared
+    // exactly, across line ends as the flat string has them; -1 when there is none. Works on
+    // the lines as they are held, without putting the text together.
+    qsizetype indexOf(QStringView needle, qsizetype from = 0) const;
+
+    // Tells whether the internal structure holds together (block line and character counts,
+    // block sizes within their bounds, no empty block but in the empty text). For tests.
+    bool checkConsistency() const;
+
+    int blockSize() const { return m_blockSize; }
+    qsizetype blockCount() const;
+
+private:
+    int m_blockSize;
+    // Implementation detail left to the implementer: blocks of lines, each line a view into a
+    // shared string or a string of its own, with its end; per-block line and character counts.
+};
+
+} // namespace kardo
