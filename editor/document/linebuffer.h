@@ -80,7 +80,8 @@ public:
 
     // The 0-based position of the first occurrence of `needle` at or after `from`, compared
     // exactly, across line ends as the flat string has them; -1 when there is none. Works on
-    // the lines as they are held, without putting the text together.
+    // the lines as they are held, without putting the text together. A negative `from` counts
+    // as 0; the empty needle is found at `from` while from <= length().
     qsizetype indexOf(QStringView needle, qsizetype from = 0) const;
 
     // Tells whether the internal structure holds together (block line and character counts,
@@ -91,9 +92,88 @@ public:
     qsizetype blockCount() const;
 
 private:
+    // One line: its characters (a view into m_base, or a string of its own once edited) and
+    // its end. 16 bytes, so that the lines of a large text cost little beside its characters.
+    class Line {
+    public:
+        Line() = default;
+        static Line view(qsizetype offset, qsizetype length, LineEnd end);
+        static Line owned(QString text, LineEnd end);
+        Line(const Line& other);
+        Line& operator=(const Line& other);
+        Line(Line&& other) noexcept : m_data(other.m_data), m_bits(other.m_bits) {
+            other.m_bits = 0;
+        }
+        Line& operator=(Line&& other) noexcept;
+        ~Line();
+
+        bool isOwned() const { return m_bits & kOwned; }
+        LineEnd end() const { return LineEnd(m_bits & kEndMask); }
+        qsizetype length() const { return isOwned() ? own()->size() : qsizetype(m_bits >> 3); }
+        qsizetype fullLength() const { return length() + lineEndLength(end()); }
+        // Valid for a view only.
+        qsizetype offset() const { return qsizetype(m_data); }
+        // Valid for an owned line only.
+        QString* own() const { return reinterpret_cast<QString*>(m_data); }
+        QStringView content(const QString& base) const;
+        void setView(qsizetype offset, qsizetype length);
+
+    private:
+        static constexpr quint64 kEndMask = 3, kOwned = 4;
+        void release();
+        quintptr m_data = 0; // the offset into m_base, or the QString* of an owned line
+        quint64 m_bits = 0;  // length << 3 (views only) | kOwned | the LineEnd
+    };
+
+    struct Block {
+        std::vector<Line> lines;
+        qsizetype chars = 0; // of its lines, line ends included
+    };
+
+    // Where a line or a position is found.
+    struct Where {
+        size_t block;
+        size_t index;    // in the block
+        qsizetype line;  // in the text
+        qsizetype start; // position of the line's first character
+    };
+
+    Where findLine(qsizetype line) const;
+    Where findPosition(qsizetype position) const;
+    // Extends the cache of block starts until it covers the line or the position.
+    void extendStartsToLine(qsizetype line) const;
+    void extendStartsToPosition(qsizetype position) const;
+    void invalidateStartsAfter(size_t block);
+    const Line& lineAt(const Where& where) const {
+        return m_blocks[where.block].lines[where.index];
+    }
+    Line& lineAt(const Where& where) { return m_blocks[where.block].lines[where.index]; }
+    LineEnd endBefore(const Where& where) const;
+
+    // Calls piece(QStringView, position) with the text from the start of `line` on, in order,
+    // as long contiguous views into m_base wherever lines lie there unedited, until it returns
+    // false.
+    template <class Piece> void forEachPiece(qsizetype line, Piece piece) const;
+
+    // Any edit that the fast paths cannot take: rebuilds the lines around it.
+    void replaceRange(qsizetype position, qsizetype count, QStringView text);
+    // Lines [first, last] become `lines`, and the blocks are balanced again.
+    void replaceLines(qsizetype first, qsizetype last, std::vector<Line>&& lines);
+    void normalizeBlocks(size_t first, size_t end);
+    void splitBlock(size_t block);
+    void recount(size_t block);
+
     int m_blockSize;
-    // Implementation detail left to the implementer: blocks of lines, each line a view into a
-    // shared string or a string of its own, with its end; per-block line and character counts.
+    QString m_base;
+    std::vector<Block> m_blocks;
+    qsizetype m_length = 0;
+    qsizetype m_lineCount = 0;
+    bool m_pristine = true; // the text is m_base, unedited
+    // The first line and position of each block, valid for blocks [0, m_validStarts); fixed up
+    // on demand after an edit.
+    mutable std::vector<qsizetype> m_startLine;
+    mutable std::vector<qsizetype> m_startPos;
+    mutable size_t m_validStarts = 1;
 };
 
 } // namespace kardo

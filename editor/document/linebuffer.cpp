@@ -1,0 +1,698 @@
+#include "document/linebuffer.h"
+
+#include <algorithm>
+#include <bit>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kardo {
+
+namespace {
+
+constexpr char16_t kCr = u'\r';
+constexpr char16_t kLf = u'\n';
+
+QStringView endChars(LineEnd end) {
+    switch (end) {
+    case LineEnd::CrLf:
+        return u"\r\n";
+    case LineEnd::Lf:
+        return u"\n";
+    case LineEnd::Cr:
+        return u"\r";
+    case LineEnd::None:
+        break;
+    }
+    return {};
+}
+
+// The first CR or LF in [p, end), or end.
+const char16_t* findBreak(const char16_t* p, const char16_t* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(short(kCr));
+    const __m128i lf = _mm_set1_epi16(short(kLf));
+    while (end - p >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        const __m128i hitA = _mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(a, lf));
+        const __m128i hitB = _mm_or_si128(_mm_cmpeq_epi16(b, cr), _mm_cmpeq_epi16(b, lf));
+        const unsigned mask =
+            unsigned(_mm_movemask_epi8(hitA)) | (unsigned(_mm_movemask_epi8(hitB)) << 16);
+        if (mask)
+            return p + std::countr_zero(mask) / 2;
+        p += 16;
+    }
+#endif
+    while (p < end && *p != kCr && *p != kLf)
+        ++p;
+    return p;
+}
+
+// Calls out(start, length, end) for each line of [begin, end), offsets from begin; the last
+// line (possibly empty) has LineEnd::None.
+template <class Out> void forEachLine(const char16_t* begin, const char16_t* end, Out out) {
+    const char16_t* p = begin;
+    for (;;) {
+        const char16_t* q = findBreak(p, end);
+        if (q == end) {
+            out(p - begin, end - p, LineEnd::None);
+            return;
+        }
+        LineEnd kind = LineEnd::Lf;
+        const char16_t* next = q + 1;
+        if (*q == kCr) {
+            if (next < end && *next == kLf) {
+                kind = LineEnd::CrLf;
+                ++next;
+            } else {
+                kind = LineEnd::Cr;
+            }
+        }
+        out(p - begin, q - p, kind);
+        p = next;
+    }
+}
+
+const char16_t* chars(QStringView s) {
+    return reinterpret_cast<const char16_t*>(s.data());
+}
+
+} // namespace
+
+// ---- Line
+
+LineBuffer::Line LineBuffer::Line::view(qsizetype offset, qsizetype length, LineEnd end) {
+    Line line;
+    line.m_data = quintptr(offset);
+    line.m_bits = (quint64(length) << 3) | quint64(end);
+    return line;
+}
+
+LineBuffer::Line LineBuffer::Line::owned(QString text, LineEnd end) {
+    Line line;
+    line.m_data = reinterpret_cast<quintptr>(new QString(std::move(text)));
+    line.m_bits = kOwned | quint64(end);
+    return line;
+}
+
+LineBuffer::Line::Line(const Line& other) : m_data(other.m_data), m_bits(other.m_bits) {
+    if (isOwned())
+        m_data = reinterpret_cast<quintptr>(new QString(*other.own()));
+}
+
+LineBuffer::Line& LineBuffer::Line::operator=(const Line& other) {
+    if (this != &other) {
+        Line copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+LineBuffer::Line& LineBuffer::Line::operator=(Line&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_data = other.m_data;
+        m_bits = other.m_bits;
+        other.m_bits = 0;
+    }
+    return *this;
+}
+
+LineBuffer::Line::~Line() {
+    release();
+}
+
+void LineBuffer::Line::release() {
+    if (isOwned())
+        delete own();
+    m_bits = 0;
+}
+
+QStringView LineBuffer::Line::content(const QString& base) const {
+    if (isOwned())
+        return QStringView(*own());
+    return QStringView(base).sliced(offset(), length());
+}
+
+void LineBuffer::Line::setView(qsizetype offset, qsizetype length) {
+    Q_ASSERT(!isOwned());
+    m_data = quintptr(offset);
+    m_bits = (quint64(length) << 3) | (m_bits & kEndMask);
+}
+
+// ---- construction
+
+LineBuffer::LineBuffer(int blockSize) : LineBuffer(QString(), blockSize) {}
+
+LineBuffer::LineBuffer(QString text, int blockSize) : m_blockSize(std::max(blockSize, 1)) {
+    setText(std::move(text));
+}
+
+int LineBuffer::lineEndLength(LineEnd end) {
+    switch (end) {
+    case LineEnd::CrLf:
+        return 2;
+    case LineEnd::Lf:
+    case LineEnd::Cr:
+        return 1;
+    case LineEnd::None:
+        break;
+    }
+    return 0;
+}
+
+void LineBuffer::setText(QString text) {
+    m_blocks.clear();
+    m_base = std::move(text);
+    m_length = m_base.size();
+    m_lineCount = 0;
+    m_pristine = true;
+
+    const size_t blockSize = size_t(m_blockSize);
+    Block block;
+    block.lines.reserve(blockSize);
+    const char16_t* begin = chars(m_base);
+    forEachLine(begin, begin + m_base.size(), [&](qsizetype start, qsizetype length, LineEnd end) {
+        if (block.lines.size() == blockSize) {
+            m_blocks.push_back(std::move(block));
+            block = Block();
+            block.lines.reserve(blockSize);
+        }
+        block.lines.push_back(Line::view(start, length, end));
+        block.chars += length + lineEndLength(end);
+        ++m_lineCount;
+    });
+    m_blocks.push_back(std::move(block));
+
+    m_startLine.assign(m_blocks.size(), 0);
+    m_startPos.assign(m_blocks.size(), 0);
+    m_validStarts = 1;
+}
+
+// ---- block starts
+
+void LineBuffer::extendStartsToLine(qsizetype line) const {
+    size_t v = m_validStarts;
+    while (v < m_blocks.size()) {
+        const qsizetype next = m_startLine[v - 1] + qsizetype(m_blocks[v - 1].lines.size());
+        if (next > line)
+            break;
+        m_startLine[v] = next;
+        m_startPos[v] = m_startPos[v - 1] + m_blocks[v - 1].chars;
+        ++v;
+    }
+    m_validStarts = v;
+}
+
+void LineBuffer::extendStartsToPosition(qsizetype position) const {
+    size_t v = m_validStarts;
+    while (v < m_blocks.size()) {
+        const qsizetype next = m_startPos[v - 1] + m_blocks[v - 1].chars;
+        if (next > position)
+            break;
+        m_startLine[v] = m_startLine[v - 1] + qsizetype(m_blocks[v - 1].lines.size());
+        m_startPos[v] = next;
+        ++v;
+    }
+    m_validStarts = v;
+}
+
+void LineBuffer::invalidateStartsAfter(size_t block) {
+    m_startLine.resize(m_blocks.size());
+    m_startPos.resize(m_blocks.size());
+    m_validStarts = std::clamp<size_t>(block + 1, 1, std::min(m_validStarts, m_blocks.size()));
+}
+
+LineBuffer::Where LineBuffer::findLine(qsizetype line) const {
+    extendStartsToLine(line);
+    const auto first = m_startLine.begin();
+    const size_t b =
+        size_t(std::upper_bound(first, first + qsizetype(m_validStarts), line) - first) - 1;
+    const Block& block = m_blocks[b];
+    const size_t index = size_t(line - m_startLine[b]);
+    qsizetype start = m_startPos[b];
+    for (size_t i = 0; i < index; ++i)
+        start += block.lines[i].fullLength();
+    return {b, index, line, start};
+}
+
+LineBuffer::Where LineBuffer::findPosition(qsizetype position) const {
+    extendStartsToPosition(position);
+    const auto first = m_startPos.begin();
+    const size_t b =
+        size_t(std::upper_bound(first, first + qsizetype(m_validStarts), position) - first) - 1;
+    const Block& block = m_blocks[b];
+    qsizetype start = m_startPos[b];
+    size_t i = 0;
+    for (;; ++i) {
+        const qsizetype full = block.lines[i].fullLength();
+        if (position < start + full || i + 1 == block.lines.size())
+            break;
+        start += full;
+    }
+    return {b, i, m_startLine[b] + qsizetype(i), start};
+}
+
+LineEnd LineBuffer::endBefore(const Where& where) const {
+    if (where.index > 0)
+        return m_blocks[where.block].lines[where.index - 1].end();
+    if (where.block > 0)
+        return m_blocks[where.block - 1].lines.back().end();
+    return LineEnd::None;
+}
+
+// ---- reading
+
+qsizetype LineBuffer::length() const {
+    return m_length;
+}
+
+qsizetype LineBuffer::lineCount() const {
+    return m_lineCount;
+}
+
+qsizetype LineBuffer::blockCount() const {
+    return qsizetype(m_blocks.size());
+}
+
+QStringView LineBuffer::line(qsizetype line) const {
+    Q_ASSERT(line >= 0 && line < m_lineCount);
+    line = std::clamp<qsizetype>(line, 0, m_lineCount - 1);
+    return lineAt(findLine(line)).content(m_base);
+}
+
+LineEnd LineBuffer::lineEnd(qsizetype line) const {
+    Q_ASSERT(line >= 0 && line < m_lineCount);
+    line = std::clamp<qsizetype>(line, 0, m_lineCount - 1);
+    return lineAt(findLine(line)).end();
+}
+
+qsizetype LineBuffer::lineStart(qsizetype line) const {
+    Q_ASSERT(line >= 0 && line < m_lineCount);
+    line = std::clamp<qsizetype>(line, 0, m_lineCount - 1);
+    return findLine(line).start;
+}
+
+qsizetype LineBuffer::lineOf(qsizetype position) const {
+    Q_ASSERT(position >= 0 && position <= m_length);
+    position = std::clamp<qsizetype>(position, 0, m_length);
+    return findPosition(position).line;
+}
+
+template <class Piece> void LineBuffer::forEachPiece(qsizetype line, Piece piece) const {
+    Where where = findLine(line);
+    qsizetype position = where.start;
+    const QStringView base(m_base);
+    // An open run of base: [runStart, runEnd).
+    qsizetype runStart = 0, runEnd = -1;
+    auto flush = [&]() -> bool {
+        if (runEnd < 0)
+            return true;
+        const QStringView run = base.sliced(runStart, runEnd - runStart);
+        runEnd = -1;
+        const qsizetype at = position;
+        position += run.size();
+        return run.isEmpty() || piece(run, at);
+    };
+    auto give = [&](QStringView s) -> bool {
+        const qsizetype at = position;
+        position += s.size();
+        return s.isEmpty() || piece(s, at);
+    };
+    for (size_t b = where.block; b < m_blocks.size(); ++b) {
+        const std::vector<Line>& lines = m_blocks[b].lines;
+        for (size_t i = b == where.block ? where.index : 0; i < lines.size(); ++i) {
+            const Line& l = lines[i];
+            const QStringView end = endChars(l.end());
+            if (l.isOwned()) {
+                if (!flush() || !give(*l.own()) || !give(end))
+                    return;
+                continue;
+            }
+            const qsizetype offset = l.offset();
+            const qsizetype stop = offset + l.length();
+            if (runEnd != offset) {
+                if (!flush())
+                    return;
+                runStart = offset;
+            }
+            runEnd = stop;
+            // The run goes on over the line's end where base holds exactly that end there.
+            if (!end.isEmpty()) {
+                if (base.sliced(stop).startsWith(end)) {
+                    runEnd += end.size();
+                } else if (!flush() || !give(end)) {
+                    return;
+                }
+            }
+        }
+    }
+    flush();
+}
+
+QString LineBuffer::text() const {
+    if (m_pristine)
+        return m_base;
+    QString result;
+    result.reserve(m_length);
+    forEachPiece(0, [&](QStringView piece, qsizetype) {
+        result.append(piece);
+        return true;
+    });
+    return result;
+}
+
+QString LineBuffer::text(qsizetype position, qsizetype count) const {
+    Q_ASSERT(position >= 0 && count >= 0 && position + count <= m_length);
+    position = std::clamp<qsizetype>(position, 0, m_length);
+    count = std::clamp<qsizetype>(count, 0, m_length - position);
+    if (m_pristine)
+        return m_base.sliced(position, count);
+    QString result;
+    if (count == 0)
+        return result;
+    result.reserve(count);
+    const qsizetype stop = position + count;
+    forEachPiece(lineOf(position), [&](QStringView piece, qsizetype at) {
+        const qsizetype from = std::max(position, at);
+        const qsizetype to = std::min(stop, at + piece.size());
+        if (from < to)
+            result.append(piece.sliced(from - at, to - from));
+        return at + piece.size() < stop;
+    });
+    return result;
+}
+
+qsizetype LineBuffer::indexOf(QStringView needle, qsizetype from) const {
+    from = std::max<qsizetype>(from, 0);
+    if (needle.isEmpty())
+        return from <= m_length ? from : -1;
+    const qsizetype m = needle.size();
+    if (from + m > m_length)
+        return -1;
+    if (m_pristine)
+        return QStringView(m_base).indexOf(needle, from);
+
+    // Long pieces are searched where they lie; short ones are gathered in `pending`, which
+    // holds the text [pendingPos, pendingPos + pending.size()) and, after each search of it,
+    // keeps only the m - 1 characters that a match across the next piece could start with.
+    const qsizetype keep = m - 1;
+    const qsizetype longPiece = std::max<qsizetype>(4096, m);
+    const qsizetype chunk = std::max<qsizetype>(65536, 4 * m);
+    const qsizetype firstLine = lineOf(from);
+    QString pending;
+    qsizetype pendingPos = lineStart(firstLine);
+    qsizetype found = -1;
+    auto searchPending = [&]() {
+        const qsizetype i =
+            QStringView(pending).indexOf(needle, std::max<qsizetype>(0, from - pendingPos));
+        if (i >= 0)
+            found = pendingPos + i;
+        return i >= 0;
+    };
+    forEachPiece(firstLine, [&](QStringView piece, qsizetype at) {
+        if (piece.size() >= longPiece) {
+            pending.append(piece.first(keep));
+            if (searchPending())
+                return false;
+            const qsizetype i = piece.indexOf(needle, std::max<qsizetype>(0, from - at));
+            if (i >= 0) {
+                found = at + i;
+                return false;
+            }
+            pending = piece.last(keep).toString();
+            pendingPos = at + piece.size() - keep;
+            return true;
+        }
+        pending.append(piece);
+        if (pending.size() >= chunk) {
+            if (searchPending())
+                return false;
+            pendingPos += pending.size() - keep;
+            pending.remove(0, pending.size() - keep);
+        }
+        return true;
+    });
+    if (found < 0)
+        searchPending();
+    return found;
+}
+
+// ---- editing
+
+void LineBuffer::insert(qsizetype position, QStringView text) {
+    Q_ASSERT(position >= 0 && position <= m_length);
+    position = std::clamp<qsizetype>(position, 0, m_length);
+    if (text.isEmpty())
+        return;
+    const Where where = findPosition(position);
+    Line& l = lineAt(where);
+    const qsizetype column = position - where.start;
+    const char16_t* begin = chars(text);
+    // Text without a line end, put inside a line's characters, changes that line alone: no CR
+    // or LF is moved apart or brought together.
+    if (column <= l.length() && findBreak(begin, begin + text.size()) == begin + text.size()) {
+        if (l.isOwned()) {
+            l.own()->insert(column, text);
+        } else {
+            const QStringView old = l.content(m_base);
+            QString own;
+            own.reserve(old.size() + text.size());
+            own.append(old.first(column)).append(text).append(old.sliced(column));
+            l = Line::owned(std::move(own), l.end());
+        }
+        m_blocks[where.block].chars += text.size();
+        m_length += text.size();
+        m_pristine = false;
+        invalidateStartsAfter(where.block);
+        return;
+    }
+    replaceRange(position, 0, text);
+}
+
+void LineBuffer::remove(qsizetype position, qsizetype count) {
+    Q_ASSERT(position >= 0 && count >= 0 && position + count <= m_length);
+    position = std::clamp<qsizetype>(position, 0, m_length);
+    count = std::clamp<qsizetype>(count, 0, m_length - position);
+    if (count == 0)
+        return;
+    const Where where = findPosition(position);
+    Line& l = lineAt(where);
+    const qsizetype column = position - where.start;
+    const qsizetype length = l.length();
+    // Characters inside one line go alone, unless taking all of them brings a lone CR before
+    // the line and the LF that ends it together.
+    const bool inside = column + count <= length;
+    const bool joins =
+        column == 0 && count == length && l.end() == LineEnd::Lf && endBefore(where) == LineEnd::Cr;
+    if (inside && !joins) {
+        if (l.isOwned()) {
+            l.own()->remove(column, count);
+        } else if (column == 0) {
+            l.setView(l.offset() + count, length - count);
+        } else if (column + count == length) {
+            l.setView(l.offset(), length - count);
+        } else {
+            const QStringView old = l.content(m_base);
+            QString own;
+            own.reserve(length - count);
+            own.append(old.first(column)).append(old.sliced(column + count));
+            l = Line::owned(std::move(own), l.end());
+        }
+        m_blocks[where.block].chars -= count;
+        m_length -= count;
+        m_pristine = false;
+        invalidateStartsAfter(where.block);
+        return;
+    }
+    replaceRange(position, count, {});
+}
+
+void LineBuffer::replaceRange(qsizetype position, qsizetype count, QStringView text) {
+    // The lines that the edit touches, and the line before them when it ends in a lone CR
+    // (an LF put first would join it).
+    qsizetype first = lineOf(position);
+    qsizetype last = count > 0 ? lineOf(position + count - 1) : first;
+    if (first > 0 && lineEnd(first - 1) == LineEnd::Cr)
+        --first;
+    const qsizetype regionStart = lineStart(first);
+    const Where lastWhere = findLine(last);
+    const qsizetype regionEnd = lastWhere.start + lineAt(lastWhere).fullLength();
+
+    QString region = this->text(regionStart, position - regionStart);
+    region.append(text);
+    region.append(this->text(position + count, regionEnd - position - count));
+    // The region must end where a line ends as it did: take in the next line while its last
+    // line has lost its end, or while it ends in CR and the next line is a lone LF.
+    while (last + 1 < m_lineCount) {
+        bool takeNext = region.isEmpty() || (region.back() != kCr && region.back() != kLf);
+        if (!takeNext && region.back() == kCr) {
+            const Line& next = lineAt(findLine(last + 1));
+            takeNext = next.length() == 0 && next.end() == LineEnd::Lf;
+        }
+        if (!takeNext)
+            break;
+        ++last;
+        const Line& next = lineAt(findLine(last));
+        region.append(next.content(m_base)).append(endChars(next.end()));
+    }
+    const bool toTheEnd = last == m_lineCount - 1;
+
+    std::vector<Line> lines;
+    const char16_t* begin = chars(region);
+    forEachLine(begin, begin + region.size(), [&](qsizetype start, qsizetype length, LineEnd end) {
+        if (end == LineEnd::None && !toTheEnd) {
+            Q_ASSERT(length == 0);
+            return;
+        }
+        lines.push_back(Line::owned(QStringView(begin + start, length).toString(), end));
+    });
+    m_length += text.size() - count;
+    m_pristine = false;
+    replaceLines(first, last, std::move(lines));
+}
+
+void LineBuffer::replaceLines(qsizetype first, qsizetype last, std::vector<Line>&& lines) {
+    const bool everything = first == 0 && last == m_lineCount - 1;
+    const Where a = findLine(first);
+    const Where z = findLine(last);
+    m_lineCount += qsizetype(lines.size()) - (last - first + 1);
+    const auto moved = [&] {
+        return std::pair(std::make_move_iterator(lines.begin()),
+                         std::make_move_iterator(lines.end()));
+    };
+    std::vector<Line>& head = m_blocks[a.block].lines;
+    if (a.block == z.block) {
+        head.erase(head.begin() + qsizetype(a.index), head.begin() + qsizetype(z.index) + 1);
+        const auto [from, to] = moved();
+        head.insert(head.begin() + qsizetype(a.index), from, to);
+    } else {
+        head.erase(head.begin() + qsizetype(a.index), head.end());
+        std::vector<Line>& tail = m_blocks[z.block].lines;
+        tail.erase(tail.begin(), tail.begin() + qsizetype(z.index) + 1);
+        const auto [from, to] = moved();
+        head.insert(head.end(), from, to);
+        recount(z.block);
+        m_blocks.erase(m_blocks.begin() + qsizetype(a.block) + 1,
+                       m_blocks.begin() + qsizetype(z.block));
+    }
+    recount(a.block);
+    if (everything)
+        m_base = QString(); // no line looks into it any more
+    normalizeBlocks(a.block, std::min(a.block + 2, m_blocks.size()));
+}
+
+void LineBuffer::recount(size_t block) {
+    qsizetype chars = 0;
+    for (const Line& l : m_blocks[block].lines)
+        chars += l.fullLength();
+    m_blocks[block].chars = chars;
+}
+
+void LineBuffer::splitBlock(size_t block) {
+    const size_t size = size_t(m_blockSize);
+    std::vector<Line>& lines = m_blocks[block].lines;
+    const size_t n = lines.size();
+    const size_t parts = (n + size - 1) / size;
+    std::vector<Block> added(parts - 1);
+    for (size_t p = parts - 1; p > 0; --p) {
+        const size_t from = n * p / parts;
+        const size_t to = n * (p + 1) / parts;
+        added[p - 1].lines.assign(std::make_move_iterator(lines.begin() + qsizetype(from)),
+                                  std::make_move_iterator(lines.begin() + qsizetype(to)));
+        lines.resize(from);
+    }
+    m_blocks.insert(m_blocks.begin() + qsizetype(block) + 1, std::make_move_iterator(added.begin()),
+                    std::make_move_iterator(added.end()));
+    for (size_t b = block; b < block + parts; ++b)
+        recount(b);
+}
+
+void LineBuffer::normalizeBlocks(size_t first, size_t end) {
+    const size_t size = size_t(m_blockSize);
+    const size_t fewest = size / 4;
+    size_t touched = first;
+    // Empty blocks go, unless the block is the last one left.
+    for (size_t b = end; b-- > first;) {
+        if (m_blocks[b].lines.empty() && m_blocks.size() > 1) {
+            m_blocks.erase(m_blocks.begin() + qsizetype(b));
+            --end;
+        }
+    }
+    for (size_t b = first; b < end && b < m_blocks.size(); ++b) {
+        if (m_blocks[b].lines.size() > size) {
+            const size_t before = m_blocks.size();
+            splitBlock(b);
+            const size_t added = m_blocks.size() - before;
+            end += added;
+            b += added;
+        }
+    }
+    // A block under a quarter of the size joins a neighbour, and splits again when that makes
+    // it too large.
+    for (size_t b = first; b < end && b < m_blocks.size() && m_blocks.size() > 1; ++b) {
+        if (m_blocks[b].lines.size() >= fewest)
+            continue;
+        size_t left = b;
+        if (b + 1 == m_blocks.size() ||
+            (b > 0 && m_blocks[b - 1].lines.size() < m_blocks[b + 1].lines.size()))
+            left = b - 1;
+        std::vector<Line>& into = m_blocks[left].lines;
+        std::vector<Line>& from = m_blocks[left + 1].lines;
+        into.insert(into.end(), std::make_move_iterator(from.begin()),
+                    std::make_move_iterator(from.end()));
+        m_blocks.erase(m_blocks.begin() + qsizetype(left) + 1);
+        recount(left);
+        touched = std::min(touched, left);
+        if (m_blocks[left].lines.size() > size)
+            splitBlock(left);
+        else if (end > first)
+            --end;
+    }
+    invalidateStartsAfter(touched == 0 ? 0 : touched - 1);
+}
+
+// ---- checks
+
+bool LineBuffer::checkConsistency() const {
+    if (m_blocks.empty() || m_startLine.size() != m_blocks.size() ||
+        m_startPos.size() != m_blocks.size() || m_validStarts < 1 ||
+        m_validStarts > m_blocks.size())
+        return false;
+    qsizetype lines = 0, total = 0;
+    LineEnd previous = LineEnd::Lf;
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        const Block& block = m_blocks[b];
+        if (block.lines.empty() || block.lines.size() > size_t(m_blockSize))
+            return false;
+        if (b < m_validStarts && (m_startLine[b] != lines || m_startPos[b] != total))
+            return false;
+        qsizetype blockChars = 0;
+        for (const Line& l : block.lines) {
+            if (!l.isOwned() && (l.offset() < 0 || l.offset() + l.length() > m_base.size()))
+                return false;
+            const QStringView content = l.content(m_base);
+            const char16_t* begin = chars(content);
+            if (findBreak(begin, begin + content.size()) != begin + content.size())
+                return false;
+            // A lone CR followed by an LF would be one CR LF.
+            if (previous == LineEnd::Cr && content.isEmpty() && l.end() == LineEnd::Lf)
+                return false;
+            if (previous == LineEnd::None)
+                return false;
+            previous = l.end();
+            blockChars += l.fullLength();
+            ++lines;
+        }
+        if (blockChars != block.chars)
+            return false;
+        total += blockChars;
+    }
+    return previous == LineEnd::None && lines == m_lineCount && total == m_length &&
+           (!m_pristine || m_base.size() == m_length);
+}
+
+} // namespace kardo

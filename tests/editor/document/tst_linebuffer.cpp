@@ -1,0 +1,372 @@
+#include "document/linebuffer.h"
+
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTest>
+
+using namespace kardo;
+
+Q_DECLARE_METATYPE(kardo::LineEnd)
+
+namespace {
+
+// The lines of a flat string, found one character at a time: the model that the buffer must
+// agree with.
+struct ModelLine {
+    QString text;
+    LineEnd end;
+    qsizetype start;
+};
+
+QList<ModelLine> modelLines(const QString& s) {
+    QList<ModelLine> lines;
+    QString current;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        LineEnd end = LineEnd::None;
+        if (c == u'\r' && i + 1 < s.size() && s.at(i + 1) == u'\n') {
+            end = LineEnd::CrLf;
+            ++i;
+        } else if (c == u'\r') {
+            end = LineEnd::Cr;
+        } else if (c == u'\n') {
+            end = LineEnd::Lf;
+        } else {
+            current += c;
+            continue;
+        }
+        lines.append({current, end, start});
+        current.clear();
+        start = i + 1;
+    }
+    lines.append({current, LineEnd::None, start});
+    return lines;
+}
+
+QString endName(LineEnd end) {
+    switch (end) {
+    case LineEnd::CrLf:
+        return QStringLiteral("CrLf");
+    case LineEnd::Lf:
+        return QStringLiteral("Lf");
+    case LineEnd::Cr:
+        return QStringLiteral("Cr");
+    case LineEnd::None:
+        break;
+    }
+    return QStringLiteral("None");
+}
+
+// "line|line|…" and "End,End,…" of the buffer, for table rows that spell the lines out.
+QString joinedLines(const LineBuffer& buffer) {
+    QStringList lines;
+    for (qsizetype i = 0; i < buffer.lineCount(); ++i)
+        lines << buffer.line(i).toString();
+    return lines.join(u'|');
+}
+
+QString joinedEnds(const LineBuffer& buffer) {
+    QStringList ends;
+    for (qsizetype i = 0; i < buffer.lineCount(); ++i)
+        ends << endName(buffer.lineEnd(i));
+    return ends.join(u',');
+}
+
+// 8 is the smallest size at which blocks merge (under a quarter).
+const QList<int> kBlockSizes = {1, 2, 3, 4, 8, LineBuffer::kDefaultBlockSize};
+
+// Everything the buffer tells about its text, against the model: the text, its lines and
+// ends, line starts and the line of every position, pieces of the text and searches.
+void compareWithModel(const LineBuffer& buffer, const QString& model, QRandomGenerator& random) {
+    QVERIFY(buffer.checkConsistency());
+    QCOMPARE(buffer.text(), model);
+    QCOMPARE(buffer.length(), model.size());
+    QCOMPARE(buffer.isEmpty(), model.isEmpty());
+    const QList<ModelLine> lines = modelLines(model);
+    QCOMPARE(buffer.lineCount(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QCOMPARE(buffer.line(i).toString(), lines[i].text);
+        QCOMPARE(buffer.lineEnd(i), lines[i].end);
+        QCOMPARE(buffer.lineStart(i), lines[i].start);
+        QCOMPARE(buffer.position(i, lines[i].text.size()), lines[i].start + lines[i].text.size());
+    }
+    qsizetype expectedLine = 0;
+    for (qsizetype position = 0; position <= model.size(); ++position) {
+        while (expectedLine + 1 < lines.size() && lines[expectedLine + 1].start <= position)
+            ++expectedLine;
+        QCOMPARE(buffer.lineOf(position), expectedLine);
+    }
+    for (int k = 0; k < 4; ++k) {
+        const qsizetype position = random.bounded(model.size() + 1);
+        const qsizetype count = random.bounded(model.size() - position + 1);
+        QCOMPARE(buffer.text(position, count), model.mid(position, count));
+    }
+    QStringList needles = {QStringLiteral("\r\n"),
+                           QStringLiteral("\n"),
+                           QStringLiteral("\r"),
+                           QStringLiteral("a\r"),
+                           QString(),
+                           QStringLiteral("zz")};
+    for (int k = 0; k < 6 && !model.isEmpty(); ++k) {
+        const qsizetype at = random.bounded(model.size());
+        needles << model.mid(at, 1 + random.bounded(6));
+    }
+    for (const QString& needle : std::as_const(needles)) {
+        for (qsizetype from : {qsizetype(0), random.bounded(model.size() + 2)})
+            QCOMPARE(buffer.indexOf(needle, from), model.indexOf(needle, from));
+    }
+}
+
+// A random piece of text, rich in what makes lines: CR, LF, CR LF, and characters that other
+// text boxes take for line breaks or blanks.
+QString randomText(QRandomGenerator& random, int maxLength) {
+    static const QStringList atoms = {
+        QStringLiteral("a"),    QStringLiteral("b"),    QStringLiteral("\r"),
+        QStringLiteral("\n"),   QStringLiteral("\r\n"), QString(QChar(0x2028)),
+        QString(QChar(0x2029)), QString(QChar(0x00A0)), QStringLiteral("あ"),
+        QStringLiteral("😀"), // a surrogate pair
+        QString(QChar(0xD83D)), QStringLiteral("\t"),   QStringLiteral(" ")};
+    QString text;
+    const int n = int(random.bounded(maxLength + 1));
+    for (int i = 0; i < n; ++i)
+        text += atoms.at(int(random.bounded(atoms.size())));
+    return text;
+}
+
+} // namespace
+
+class TestLineBuffer : public QObject {
+    Q_OBJECT
+private slots:
+    void lines_data();
+    void lines();
+    void edits_data();
+    void edits();
+    void randomEdits_data();
+    void randomEdits();
+    void randomEditsOnLongLines_data();
+    void randomEditsOnLongLines();
+    void givenTextIsShared();
+    void emptyBuffer();
+};
+
+void TestLineBuffer::lines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("ends");
+    auto row = [](const char* name, const QString& text, const char* lines, const char* ends) {
+        QTest::newRow(name) << text << QString::fromUtf8(lines) << QString::fromLatin1(ends);
+    };
+    row("empty text, one empty line", "", "", "None");
+    row("one line without an end", "abc", "abc", "None");
+    row("CR LF", "a\r\nb", "a|b", "CrLf,None");
+    row("lone LF", "a\nb", "a|b", "Lf,None");
+    row("lone CR", "a\rb", "a|b", "Cr,None");
+    row("a text ending in a line end has an empty last line", "a\r\n", "a|", "CrLf,None");
+    row("CR CR LF is a lone CR and a CR LF", "\r\r\n", "||", "Cr,CrLf,None");
+    row("LF CR is two ends", "\n\r", "||", "Lf,Cr,None");
+    row("mixed ends kept as they are", "a\r\nb\nc\rd", "a|b|c|d", "CrLf,Lf,Cr,None");
+    row("separators and no-break space are characters",
+        QString::fromUtf16(u"a\u2028b\u2029c\u00A0"), "a\u2028b\u2029c\u00A0", "None");
+    row("surrogate pair", QStringLiteral("😀\r\n😀"), "😀|😀", "CrLf,None");
+}
+
+void TestLineBuffer::lines() {
+    QFETCH(QString, text);
+    QFETCH(QString, lines);
+    QFETCH(QString, ends);
+    for (int blockSize : kBlockSizes) {
+        const LineBuffer buffer(text, blockSize);
+        QVERIFY(buffer.checkConsistency());
+        QCOMPARE(buffer.text(), text);
+        QCOMPARE(joinedLines(buffer), lines);
+        QCOMPARE(joinedEnds(buffer), ends);
+    }
+}
+
+void TestLineBuffer::edits_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("position");
+    QTest::addColumn<qsizetype>("removed");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("ends");
+    auto row = [](const char* name, const QString& text, qsizetype position, qsizetype removed,
+                  const QString& inserted, const QString& lines, const char* ends) {
+        QTest::newRow(name) << text << position << removed << inserted << lines
+                            << QString::fromLatin1(ends);
+    };
+    row("CR put before a lone LF makes a CR LF", "a\nb", 1, 0, "\r", "a|b", "CrLf,None");
+    row("LF put after a lone CR makes a CR LF", "a\rb", 2, 0, "\n", "a|b", "CrLf,None");
+    row("text put between CR and LF parts them", "a\r\nb", 2, 0, "x", "a|x|b", "Cr,Lf,None");
+    row("LF put between CR and LF", "a\r\nb", 2, 0, "\n", "a||b", "CrLf,Lf,None");
+    row("CR put between CR and LF", "a\r\nb", 2, 0, "\r", "a||b", "Cr,CrLf,None");
+    row("removing the LF of a CR LF leaves a lone CR", "a\r\nb", 2, 1, "", "a|b", "Cr,None");
+    row("removing the CR of a CR LF leaves a lone LF", "a\r\nb", 1, 1, "", "a|b", "Lf,None");
+    row("removing what lies between CR and LF joins them", "a\rxy\nb", 2, 2, "", "a|b",
+        "CrLf,None");
+    row("removing a line end joins the lines", "ab\r\ncd", 2, 2, "", "abcd", "None");
+    row("removing the last line end", "ab\r\n", 2, 2, "", "ab", "None");
+    row("removing everything", "a\r\nb\nc", 0, 6, "", "", "None");
+    row("typing over everything", "a\r\nb\nc", 0, 6, "x", "x", "None");
+    row("typing inside a line", "ab\r\ncd", 1, 0, "xy", "axyb|cd", "CrLf,None");
+    row("removing inside a line", "abc\r\nd", 1, 1, "", "ac|d", "CrLf,None");
+    row("removing a line's characters after a lone CR keeps the ends apart", "a\rxy\r\nb", 2, 2, "",
+        "a||b", "Cr,CrLf,None");
+    row("line ends typed into a line", "abcd", 2, 0, "\r\n\n", "ab||cd", "CrLf,Lf,None");
+    row("half of a surrogate pair", QStringLiteral("😀"), 1, 1, "", QString(QChar(0xD83D)), "None");
+}
+
+void TestLineBuffer::edits() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, position);
+    QFETCH(qsizetype, removed);
+    QFETCH(QString, inserted);
+    QFETCH(QString, lines);
+    QFETCH(QString, ends);
+    QString expected = text;
+    expected.remove(position, removed).insert(position, inserted);
+    for (int blockSize : kBlockSizes) {
+        LineBuffer buffer(text, blockSize);
+        buffer.remove(position, removed);
+        buffer.insert(position, inserted);
+        QVERIFY(buffer.checkConsistency());
+        QCOMPARE(buffer.text(), expected);
+        QCOMPARE(joinedLines(buffer), lines);
+        QCOMPARE(joinedEnds(buffer), ends);
+    }
+}
+
+void TestLineBuffer::randomEdits_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<quint32>("seed");
+    for (int blockSize : kBlockSizes) {
+        for (quint32 seed : {1u, 2u, 3u, 4u})
+            QTest::addRow("block size %d, seed %u", blockSize, seed) << blockSize << seed;
+    }
+}
+
+// Seeded random inserts and removes, each followed by the whole comparison with the model.
+void TestLineBuffer::randomEdits() {
+    QFETCH(int, blockSize);
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    QString model = randomText(random, 40);
+    LineBuffer buffer(model, blockSize);
+    compareWithModel(buffer, model, random);
+    for (int step = 0; step < 400 && !QTest::currentTestFailed(); ++step) {
+        const int kind = int(random.bounded(100));
+        QString what;
+        if (kind < 50) {
+            const qsizetype position = random.bounded(model.size() + 1);
+            const QString text = randomText(random, kind < 10 ? 30 : 3);
+            what = QStringLiteral("insert at %1 of %2").arg(position).arg(text.size());
+            model.insert(position, text);
+            buffer.insert(position, text);
+        } else if (kind < 95) {
+            const qsizetype position = random.bounded(model.size() + 1);
+            const qsizetype rest = model.size() - position;
+            const qsizetype count =
+                random.bounded(std::min<qsizetype>(rest, kind < 60 ? 40 : 3) + 1);
+            what = QStringLiteral("remove at %1 of %2").arg(position).arg(count);
+            model.remove(position, count);
+            buffer.remove(position, count);
+        } else if (kind < 98) {
+            what = QStringLiteral("remove everything");
+            buffer.remove(0, model.size());
+            model.clear();
+        } else {
+            model = randomText(random, 40);
+            what = QStringLiteral("set a text of %1").arg(model.size());
+            buffer.setText(model);
+        }
+        compareWithModel(buffer, model, random);
+        if (QTest::currentTestFailed())
+            qWarning("after step %d: %s", step, qPrintable(what));
+    }
+}
+
+void TestLineBuffer::randomEditsOnLongLines_data() {
+    QTest::addColumn<int>("blockSize");
+    for (int blockSize : {2, LineBuffer::kDefaultBlockSize})
+        QTest::addRow("block size %d", blockSize) << blockSize;
+}
+
+// Lines long enough that searches look into the given text's runs directly; needles taken
+// around each edit cross the places where a run ends and an edited line begins.
+void TestLineBuffer::randomEditsOnLongLines() {
+    QFETCH(int, blockSize);
+    QRandomGenerator random(932);
+    QString model;
+    for (int line = 0; line < 60; ++line) {
+        const int length = int(random.bounded(line % 7 == 0 ? 9000 : 300));
+        for (int i = 0; i < length; ++i)
+            model += QChar(u'a' + char16_t(random.bounded(3)));
+        model += line % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    }
+    LineBuffer buffer(model, blockSize);
+    for (int step = 0; step < 120 && !QTest::currentTestFailed(); ++step) {
+        const qsizetype position = random.bounded(model.size() + 1);
+        if (random.bounded(2)) {
+            const QString text = randomText(random, 4);
+            model.insert(position, text);
+            buffer.insert(position, text);
+        } else {
+            const qsizetype count =
+                random.bounded(std::min<qsizetype>(model.size() - position, 8) + 1);
+            model.remove(position, count);
+            buffer.remove(position, count);
+        }
+        QVERIFY(buffer.checkConsistency());
+        QCOMPARE(buffer.length(), model.size());
+        for (int k = 0; k < 8; ++k) {
+            const qsizetype at = std::max<qsizetype>(0, position - random.bounded(12));
+            const QString needle = model.mid(at, 1 + random.bounded(24));
+            const qsizetype from = std::max<qsizetype>(0, at - random.bounded(20000));
+            QCOMPARE(buffer.indexOf(needle, from), model.indexOf(needle, from));
+        }
+        QCOMPARE(buffer.indexOf(QStringLiteral("absent!")), qsizetype(-1));
+    }
+    QCOMPARE(buffer.text(), model);
+    const QList<ModelLine> lines = modelLines(model);
+    QCOMPARE(buffer.lineCount(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QCOMPARE(buffer.lineStart(i), lines[i].start);
+        QCOMPARE(buffer.line(i).toString(), lines[i].text);
+    }
+}
+
+// The given text is held once: lines look into it, and the unedited text given back is it.
+void TestLineBuffer::givenTextIsShared() {
+    const QString given = QStringLiteral("first\r\nsecond\nthird\r\nfourth");
+    for (int blockSize : kBlockSizes) {
+        LineBuffer buffer(given, blockSize);
+        QCOMPARE(buffer.text().constData(), given.constData());
+        QCOMPARE(buffer.line(1).data(), given.constData() + 7);
+        buffer.insert(buffer.position(2, 2), u"XX");
+        // Edited: only the edited line has characters of its own.
+        QCOMPARE(buffer.line(0).data(), given.constData());
+        QCOMPARE(buffer.line(3).data(), given.constData() + 21);
+        QVERIFY(buffer.line(2).data() < given.constData() ||
+                buffer.line(2).data() >= given.constData() + given.size());
+        QCOMPARE(buffer.text(), QStringLiteral("first\r\nsecond\nthXXird\r\nfourth"));
+        QCOMPARE(given, QStringLiteral("first\r\nsecond\nthird\r\nfourth"));
+    }
+}
+
+void TestLineBuffer::emptyBuffer() {
+    const LineBuffer buffer;
+    QVERIFY(buffer.checkConsistency());
+    QVERIFY(buffer.isEmpty());
+    QCOMPARE(buffer.lineCount(), qsizetype(1));
+    QCOMPARE(buffer.line(0).size(), qsizetype(0));
+    QCOMPARE(buffer.lineEnd(0), LineEnd::None);
+    QCOMPARE(buffer.lineOf(0), qsizetype(0));
+    QCOMPARE(buffer.indexOf(QString()), qsizetype(0));
+    QCOMPARE(buffer.indexOf(QStringLiteral("a")), qsizetype(-1));
+    QCOMPARE(buffer.blockSize(), LineBuffer::kDefaultBlockSize);
+}
+
+QTEST_APPLESS_MAIN(TestLineBuffer)
+#include "tst_linebuffer.moc"
