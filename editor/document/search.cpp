@@ -1,5 +1,7 @@
 #include "document/search.h"
 
+#include "document/linebuffer.h"
+
 namespace kardo {
 
 qsizetype searchPosition(QStringView document, QStringView needle) {
@@ -8,6 +10,14 @@ qsizetype searchPosition(QStringView document, QStringView needle) {
     if (needle.isEmpty())
         return 1;
     return document.indexOf(needle, 0, Qt::CaseSensitive) + 1;
+}
+
+qsizetype searchPosition(const LineBuffer& document, QStringView needle) {
+    if (document.isEmpty())
+        return 0;
+    if (needle.isEmpty())
+        return 1;
+    return document.indexOf(needle, 0) + 1;
 }
 
 } // namespace kardo

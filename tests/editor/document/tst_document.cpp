@@ -1,4 +1,5 @@
 #include "document/document.h"
+#include "document/linebuffer.h"
 #include "document/search.h"
 #include "support/testfiles.h"
 
@@ -270,6 +271,15 @@ void TestDocument::search() {
     QFETCH(QString, needle);
     QFETCH(qsizetype, position);
     QCOMPARE(searchPosition(document, needle), position);
+    // The document held as lines, in blocks of one line and of the usual size.
+    for (int blockSize : {1, LineBuffer::kDefaultBlockSize}) {
+        const LineBuffer lines(document, blockSize);
+        QCOMPARE(searchPosition(lines, needle), position);
+        // The same after an edit, so that the search goes over edited and unedited lines.
+        LineBuffer edited(QStringLiteral("#") + document, blockSize);
+        edited.remove(0, 1);
+        QCOMPARE(searchPosition(edited, needle), position);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestDocument)
