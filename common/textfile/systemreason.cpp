@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace orv::detail {
 
 namespace {
@@ -15,10 +19,19 @@ namespace {
 QString sentenceFor(int error, FileAccess access) {
     switch (error) {
     case ENOENT:
-        return access == FileAccess::Read ? QStringLiteral("ファイルが見つかりません。")
-                                          : QStringLiteral("保存先のフォルダーが見つかりません。");
+        switch (access) {
+        case FileAccess::Read:
+            return QStringLiteral("ファイルが見つかりません。");
+        case FileAccess::Write:
+            return QStringLiteral("保存先のフォルダーが見つかりません。");
+        case FileAccess::List:
+            return QStringLiteral("フォルダーが見つかりません。");
+        }
+        break;
     case ENOTDIR:
-        return QStringLiteral("パスの途中にフォルダーではないものがあります。");
+        return access == FileAccess::List
+                   ? QStringLiteral("フォルダーではないものが指定されています。")
+                   : QStringLiteral("パスの途中にフォルダーではないものがあります。");
     case EISDIR:
         return QStringLiteral("ファイルではなくフォルダーが指定されています。");
     case EACCES:
@@ -53,9 +66,12 @@ QString sentenceFor(int error, FileAccess access) {
         return QStringLiteral("開いているファイルが多すぎます。");
     case ENOMEM:
         return QStringLiteral("メモリが足りません。");
+    case ELOOP:
+        return QStringLiteral("シンボリックリンクが循環しています。");
     default:
-        return QString();
+        break;
     }
+    return QString();
 }
 
 } // namespace
@@ -70,19 +86,47 @@ QString pathProblem(const QString& path) {
     return QString();
 }
 
+QString systemReason(int error, FileAccess access) {
+    const QString sentence = sentenceFor(error, access);
+    if (!sentence.isEmpty())
+        return sentence;
+    if (error == 0)
+        return QStringLiteral("原因不明のエラーが発生しました。");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 QString systemReason(int error, const QFileDevice& device, const QString& path, FileAccess access) {
     // Qt refuses a folder itself, without a system call that fails.
     if (error == 0 && QFileInfo(path).isDir()) {
         error = EISDIR;
     }
     if (error != 0) {
-        QString sentence = sentenceFor(error, access);
-        if (sentence.isEmpty()) {
-            sentence = QString::fromLocal8Bit(std::strerror(error));
-        }
-        return sentence;
+        return systemReason(error, access);
     }
     return device.errorString();
+}
+
+QString fileKindReason([[maybe_unused]] unsigned mode) {
+#ifdef Q_OS_UNIX
+    if (S_ISREG(mode))
+        return QString();
+    if (S_ISDIR(mode))
+        return sentenceFor(EISDIR, FileAccess::Read);
+    if (S_ISFIFO(mode))
+        return QStringLiteral("ファイルではなく名前付きパイプ（FIFO）が指定されています。");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("ファイルではなくデバイスが指定されています。");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("ファイルではなくソケットが指定されています。");
+    return QStringLiteral("通常のファイルではありません。");
+#else
+    return QString();
+#endif
+}
+
+QString whatFailed(FileAccess access) {
+    return access == FileAccess::Write ? QStringLiteral("ファイルに書き込めませんでした。")
+                                       : QStringLiteral("ファイルを読み込めませんでした。");
 }
 
 } // namespace orv::detail

@@ -2,12 +2,9 @@
 
 #include "codec/cp932.h"
 #include "core/hugepages.h"
+#include "textfile/fileio.h"
 #include "textfile/systemreason.h"
 
-#include <QFile>
-#include <QSaveFile>
-
-#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -22,13 +19,32 @@ using detail::FileAccess;
 constexpr qsizetype kReadPiece = 512 * 1024;
 constexpr qsizetype kEncodePiece = 64 * 1024;
 
-QString whatFailed(FileAccess access) {
-    return access == FileAccess::Read ? QStringLiteral("ファイルを読み込めませんでした。")
-                                      : QStringLiteral("ファイルに書き込めませんでした。");
-}
+using detail::whatFailed;
 
-Failure failure(FileAccess access, int error, const QFileDevice& device, const QString& path) {
-    return Failure{whatFailed(access), path, detail::systemReason(error, device, path, access)};
+// Encodes the text piece by piece, followed by CR LF, and hands each piece of bytes to sink
+// (a call that takes the bytes and their size and gives a Status), stopping at its failure.
+template <typename Sink> Status encodePieces(QStringView text, Sink&& sink) {
+    QByteArray bytes(2 * kEncodePiece + 2, Qt::Uninitialized);
+    cp932::EncodeState state;
+    qsizetype done = 0;
+    bool last = false;
+    while (!last) {
+        qsizetype count = qMin(kEncodePiece, text.size() - done);
+        last = done + count == text.size();
+        if (!last && QChar::isHighSurrogate(text[done + count - 1].unicode())) {
+            --count; // keep a surrogate pair in one piece
+        }
+        char* end = cp932::encodeInto(text.sliced(done, count), bytes.data(), &state);
+        done += count;
+        if (last) {
+            *end++ = '\r';
+            *end++ = '\n';
+        }
+        if (Status taken = sink(bytes.constData(), qint64(end - bytes.constData())); !taken) {
+            return taken;
+        }
+    }
+    return success();
 }
 
 // Decodes a file's bytes piece by piece into one text: each line, ended by CR LF, a lone CR
@@ -115,32 +131,29 @@ Result<QString> ReadTextFile(const QString& path) {
     if (const QString problem = detail::pathProblem(path); !problem.isEmpty()) {
         return Failure{whatFailed(FileAccess::Read), path, problem};
     }
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        return failure(FileAccess::Read, errno, file, path);
+    detail::InputFile file(path);
+    if (Status opened = file.open(); !opened) {
+        return opened.failure();
     }
     // The text is made room for at once; a file too large for memory is a failure to report,
-    // not the end of the program. QFile closes the file on every return.
+    // not the end of the program. The file is closed on every return.
     try {
         LineDecoder decoder(file.size());
         QByteArray piece(kReadPiece, Qt::Uninitialized);
         qsizetype carried = 0;
         for (;;) {
-            errno = 0;
-            const qint64 got = file.read(piece.data() + carried, kReadPiece - carried);
-            if (got < 0) {
-                return failure(FileAccess::Read, errno, file, path);
+            const Result<qint64> got = file.read(piece.data() + carried, kReadPiece - carried);
+            if (!got) {
+                return got.failure();
             }
-            const bool atEnd = got == 0;
-            const qsizetype size = carried + qsizetype(got);
+            const bool atEnd = got.value() == 0;
+            const qsizetype size = carried + qsizetype(got.value());
             carried = decoder.take(piece.constData(), size, atEnd);
             if (atEnd) {
                 break;
             }
             std::memmove(piece.data(), piece.constData() + size - carried, size_t(carried));
         }
-        file.close();
         return decoder.finish();
     } catch (const std::bad_alloc&) {
         return Failure{whatFailed(FileAccess::Read), path,
@@ -149,46 +162,31 @@ Result<QString> ReadTextFile(const QString& path) {
 }
 
 Status WriteTextFile(const QString& path, QStringView text) {
-    // The text goes to a temporary file that replaces the old one only once all of it is
-    // written. A folder that refuses new files is written in place, as the only way left.
     if (const QString problem = detail::pathProblem(path); !problem.isEmpty()) {
         return Failure{whatFailed(FileAccess::Write), path, problem};
     }
-    QSaveFile file(path);
-    // QSaveFile refuses an existing file that may not be written, as a plain write would.
-    file.setDirectWriteFallback(true);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        return failure(FileAccess::Write, errno, file, path);
+    detail::OutputFile file(path);
+    if (Status opened = file.open(); !opened) {
+        return opened;
     }
-    QByteArray bytes(2 * kEncodePiece + 2, Qt::Uninitialized);
-    cp932::EncodeState state;
-    qsizetype done = 0;
-    bool last = false;
-    while (!last) {
-        qsizetype count = qMin(kEncodePiece, text.size() - done);
-        last = done + count == text.size();
-        if (!last && QChar::isHighSurrogate(text[done + count - 1].unicode())) {
-            --count; // keep a surrogate pair in one piece
-        }
-        char* end = cp932::encodeInto(text.sliced(done, count), bytes.data(), &state);
-        done += count;
-        if (last) {
-            *end++ = '\r';
-            *end++ = '\n';
-        }
-        const qint64 size = end - bytes.constData();
-        errno = 0;
-        if (file.write(bytes.constData(), size) != size) {
-            // Without commit() the temporary file is removed and the old file stays.
-            return failure(FileAccess::Write, errno, file, path);
+    if (file.inPlace()) {
+        // The old file is written itself: room for all of the new bytes first, so that a full
+        // disk fails before one of them is written.
+        qint64 size = 0;
+        (void)encodePieces(text, [&](const char*, qint64 n) {
+            size += n;
+            return success();
+        });
+        if (Status reserved = file.reserve(size); !reserved) {
+            return reserved;
         }
     }
-    errno = 0;
-    if (!file.commit()) {
-        return failure(FileAccess::Write, errno, file, path);
+    if (Status written =
+            encodePieces(text, [&](const char* bytes, qint64 n) { return file.write(bytes, n); });
+        !written) {
+        return written;
     }
-    return success();
+    return file.commit();
 }
 
 } // namespace orv

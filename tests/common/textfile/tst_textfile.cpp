@@ -1,6 +1,8 @@
 #include "codec/cp932.h"
+#include "smalldisk.h"
 #include "textfile/textfile.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,11 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -77,6 +84,45 @@ private:
 };
 #endif
 
+#ifdef Q_OS_UNIX
+// What a write left behind, packed to come back from a child process.
+struct WriteOutcome {
+    bool ok = false;
+    QString reason;
+    QByteArray contents;
+    QStringList entries;
+};
+
+QByteArray pack(const Status& status, const QString& file) {
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream << status.ok() << (status.ok() ? QString() : status.failure().reason) << contents(file)
+           << QFileInfo(file).dir().entryList(QDir::AllEntries | QDir::Hidden |
+                                              QDir::NoDotAndDotDot);
+    return out;
+}
+
+WriteOutcome unpack(const QByteArray& packed) {
+    WriteOutcome outcome;
+    QDataStream stream(packed);
+    stream >> outcome.ok >> outcome.reason >> outcome.contents >> outcome.entries;
+    return outcome;
+}
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// Kills the test with SIGALRM when a call that must not wait does.
+class NoHang {
+public:
+    NoHang() { ::alarm(20); }
+    ~NoHang() { ::alarm(0); }
+};
+#endif
+
 } // namespace
 
 class TestTextFile : public QObject {
@@ -103,6 +149,14 @@ private slots:
     void fileTooLargeForMemory();
     void refusedAccess_data();
     void refusedAccess();
+    void fullDiskNeverReplacesTheOldFile_data();
+    void fullDiskNeverReplacesTheOldFile();
+    void writeInPlaceThatFailsMidwaySaysTheFileIsDamaged();
+    void onlyRegularFilesAreReadOrWritten_data();
+    void onlyRegularFilesAreReadOrWritten();
+    void replacedFileKeepsOwnerModeAndAttributes();
+    void writeKeepsHardLinksTogether();
+    void writeKeepsAnotherUsersFileTheirs();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -450,6 +504,240 @@ void TestTextFile::refusedAccess() {
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"quiz.orv"_s});
 #else
     QSKIP("needs Unix permissions");
+#endif
+}
+
+void TestTextFile::fullDiskNeverReplacesTheOldFile_data() {
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<bool>("fits");
+
+    // Below and above Qt's 16 KiB write buffer and our 64 Ki-character pieces.
+    QTest::newRow("replacing: 100 bytes") << false << 50 << false;
+    QTest::newRow("replacing: 12 KiB") << false << 6 * 1024 << false;
+    QTest::newRow("replacing: 300 KiB") << false << 150 * 1024 << false;
+    QTest::newRow("in place: 6 KiB, more than the old file's page") << true << 3 * 1024 << false;
+    QTest::newRow("in place: 300 KiB") << true << 150 * 1024 << false;
+    // The old file's own room is enough for a shorter text.
+    QTest::newRow("in place: shorter than the old file") << true << 8 << true;
+}
+
+void TestTextFile::fullDiskNeverReplacesTheOldFile() {
+#ifdef Q_OS_UNIX
+    QFETCH(bool, inPlace);
+    QFETCH(int, characters);
+    QFETCH(bool, fits);
+    const QByteArray old = "old report, kept whole\r\n"_ba;
+    const QString text(characters, u'\u3042');
+    const SmallDiskRun run = smalldisk::run(m_dir->path(), 1024 * 1024, [&](const QString& disk) {
+        const QString folder = disk + u"/reports"_s;
+        const QString file = folder + u"/report.txt"_s;
+        QDir().mkdir(folder);
+        store(file, old);
+        smalldisk::fill(disk);
+        if (inPlace) {
+            // A folder that refuses new files: the file can only be written in place.
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+            if (!smalldisk::dropOverride())
+                return QByteArray();
+        }
+        return pack(WriteTextFile(file, text), file);
+    });
+    if (!run.skipped.isEmpty())
+        QSKIP(qPrintable(u"no small disk to fill: "_s + run.skipped));
+    const WriteOutcome outcome = unpack(run.output);
+    QCOMPARE(outcome.entries, QStringList{u"report.txt"_s});
+    if (fits) {
+        QVERIFY2(outcome.ok, qPrintable(outcome.reason));
+        QCOMPARE(outcome.contents, cp932::encode(text) + "\r\n");
+        return;
+    }
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.reason, u"ディスクの空き容量が足りません。"_s);
+    QCOMPARE(outcome.contents, old);
+#else
+    QSKIP("a tmpfs of a given size is a Linux matter");
+#endif
+}
+
+void TestTextFile::writeInPlaceThatFailsMidwaySaysTheFileIsDamaged() {
+#ifdef Q_OS_UNIX
+    // The folder refuses new files; the old file is longer than the file size limit, so the
+    // room is there but the write stops after the limit's 4 KiB.
+    const QString folder = path(u"locked"_s);
+    QVERIFY(QDir().mkdir(folder));
+    const QString file = folder + u"/report.txt"_s;
+    QVERIFY(store(file, QByteArray(8192, 'o')));
+    QVERIFY(QFile::setPermissions(file, QFile::Permissions(0x6666)));
+    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x5555)));
+    Status status = success();
+    {
+        Unprivileged user;
+        QVERIFY(user.ok());
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        status = WriteTextFile(file, QString(6000, u'n'));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!status.ok());
+    QCOMPARE(status.failure().what, u"ファイルに書き込めませんでした。"_s);
+    QCOMPARE(status.failure().reason,
+             u"ファイルが大きすぎます。元のファイルは書き換えの途中で壊れています。"_s);
+    QCOMPARE(contents(file).left(4096), QByteArray(4096, 'n'));
+#else
+    QSKIP("needs a file size limit");
+#endif
+}
+
+void TestTextFile::onlyRegularFilesAreReadOrWritten_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    const QString pipe = u"ファイルではなく名前付きパイプ（FIFO）が指定されています。"_s;
+    const QString device = u"ファイルではなくデバイスが指定されています。"_s;
+    QTest::newRow("named pipe") << u"fifo"_s << pipe;
+    QTest::newRow("link to a named pipe") << u"link to fifo"_s << pipe;
+    QTest::newRow("link to /dev/zero") << u"link to zero"_s << device;
+    QTest::newRow("device node") << u"device"_s << device;
+    QTest::newRow("socket") << u"socket"_s << u"ファイルではなくソケットが指定されています。"_s;
+}
+
+void TestTextFile::onlyRegularFilesAreReadOrWritten() {
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString node = path(u"node"_s);
+    const QByteArray nodeBytes = QFile::encodeName(node);
+    int socketFd = -1;
+    if (kind.contains(u"fifo"_s)) {
+        QCOMPARE(::mkfifo(nodeBytes.constData(), 0666), 0);
+    } else if (kind == u"link to zero"_s) {
+        QVERIFY(QFile::link(u"/dev/zero"_s, node));
+    } else if (kind == u"device"_s) {
+        // A node of its own for the null device, so that nothing else is at stake.
+        if (::mknod(nodeBytes.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("making a device node needs root");
+    } else {
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(nodeBytes.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, nodeBytes.constData(), size_t(nodeBytes.size()));
+        QCOMPARE(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    QString target = node;
+    if (kind.startsWith(u"link to fifo"_s)) {
+        target = path(u"quiz.orv"_s);
+        QVERIFY(QFile::link(node, target));
+    }
+    const mode_t before = statOf(node).st_mode;
+    Result<QString> read = QString();
+    Status written = success();
+    {
+        NoHang guard;
+        read = ReadTextFile(target);
+        written = WriteTextFile(target, u"text"_s);
+    }
+    if (socketFd >= 0)
+        ::close(socketFd);
+    QVERIFY(!read.ok());
+    QCOMPARE(read.failure().reason, reason);
+    QCOMPARE(read.failure().what, u"ファイルを読み込めませんでした。"_s);
+    QVERIFY(!written.ok());
+    QCOMPARE(written.failure().reason, reason);
+    QCOMPARE(written.failure().path, target);
+    // The node is still what it was, and nothing was made beside it.
+    QCOMPARE(statOf(node).st_mode, before);
+    QCOMPARE(QDir(m_dir->path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                 .size(),
+             target == node ? 1 : 2);
+#else
+    QSKIP("special files are a Unix matter");
+#endif
+}
+
+void TestTextFile::replacedFileKeepsOwnerModeAndAttributes() {
+#ifdef Q_OS_UNIX
+    const QString file = path(u"quiz.orv"_s);
+    const QByteArray bytes = QFile::encodeName(file);
+    QVERIFY(store(file, "old"_ba));
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QCOMPARE(::chown(bytes.constData(), 1234, 2345), 0);
+    // Read-only: only root writes it, and it stays read-only.
+    const mode_t mode = root ? 0444 : 0640;
+    QCOMPARE(::chmod(bytes.constData(), mode), 0);
+    const bool attributes = ::setxattr(bytes.constData(), "user.origin", "club", 4, 0) == 0;
+    const struct stat before = statOf(file);
+
+    const Status status = WriteTextFile(file, u"new"_s);
+    QVERIFY2(status.ok(), qPrintable(status.ok() ? QString() : status.failure().reason));
+    QCOMPARE(contents(file), "new\r\n"_ba);
+    const struct stat after = statOf(file);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    if (attributes) {
+        char value[16] = {};
+        QCOMPARE(::getxattr(bytes.constData(), "user.origin", value, sizeof value), ssize_t(4));
+        QCOMPARE(QByteArray(value), "club"_ba);
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"quiz.orv"_s});
+    if (!root)
+        QSKIP("the owner part needs root: mode and attributes were kept");
+    if (!attributes)
+        QSKIP("the file system takes no user attributes: owner and mode were kept");
+#else
+    QSKIP("needs Unix owners");
+#endif
+}
+
+void TestTextFile::writeKeepsHardLinksTogether() {
+#ifdef Q_OS_UNIX
+    const QString file = path(u"quiz.orv"_s);
+    const QString other = path(u"copy.orv"_s);
+    QVERIFY(store(file, "old text, longer than the new one"_ba));
+    QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+    const ino_t inode = statOf(file).st_ino;
+    QVERIFY(WriteTextFile(file, u"new"_s).ok());
+    QCOMPARE(contents(other), "new\r\n"_ba);
+    QCOMPARE(statOf(file).st_ino, inode);
+    QCOMPARE(statOf(other).st_nlink, nlink_t(2));
+#else
+    QSKIP("needs Unix hard links");
+#endif
+}
+
+void TestTextFile::writeKeepsAnotherUsersFileTheirs() {
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        QSKIP("needs root to make another user's file");
+    // A folder anybody may write in, a file of root's that anybody may write.
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x7777)));
+    const QString file = path(u"shared.txt"_s);
+    QVERIFY(store(file, "old"_ba));
+    QVERIFY(QFile::setPermissions(file, QFile::Permissions(0x6666)));
+    Status status = success();
+    {
+        Unprivileged user;
+        QVERIFY(user.ok());
+        status = WriteTextFile(file, u"new"_s);
+    }
+    QVERIFY2(status.ok(), qPrintable(status.ok() ? QString() : status.failure().reason));
+    QCOMPARE(contents(file), "new\r\n"_ba);
+    QCOMPARE(statOf(file).st_uid, uid_t(0));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"shared.txt"_s});
+#else
+    QSKIP("needs Unix owners");
 #endif
 }
 
