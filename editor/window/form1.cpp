@@ -22,6 +22,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <limits>
+
 namespace kardo {
 
 namespace {
@@ -64,6 +66,9 @@ Form1::Form1(QWidget* parent)
     createMenus();
     createElements(client);
     orv::ui::setClientSizeTwips(this, client, 11880, 8310, false);
+    // A value is never cut: the one-line boxes take any length, not Qt's default of 32767.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->setMaxLength(std::numeric_limits<int>::max());
     move(0, 0);
 
     setCaption(kStartCaption);

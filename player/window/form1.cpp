@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <limits>
+
 namespace orv::player {
 
 namespace {
@@ -75,6 +77,9 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(client);
     ui::setClientSizeTwips(this, client, 4695, 4995, true);
     createElements();
+    // A value is never cut: the one-line boxes take any length, not Qt's default of 32767.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->setMaxLength(std::numeric_limits<int>::max());
     arrangeTabOrder();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
