@@ -341,12 +341,13 @@ void DocumentBox::insertFromMimeData(const QMimeData* source) {
     QString text;
     if (source->hasFormat(kExactTextFormat)) {
         text = toBoxText(QString::fromUtf8(source->data(kExactTextFormat)));
-    } else if (source->hasText()) {
-        text = source->text();
-        text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
     } else {
-        QPlainTextEdit::insertFromMimeData(source);
-        return;
+        // Plain text, or URLs as text. Data without either inserts nothing, and Qt's own
+        // insertion must not see it: data that offers no format at all crashes it.
+        text = source->text();
+        if (text.isNull())
+            return;
+        text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
     }
     QMimeData plain;
     plain.setText(text);

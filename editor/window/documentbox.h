@@ -57,7 +57,7 @@ protected:
     // carry the exact text, so that text moved inside the box keeps its lone LF and CR.
     QMimeData* createMimeDataFromSelection() const override;
     // Pastes the exact text of a copy from the box, or plain text in which Unicode line
-    // separators become line ends.
+    // separators become line ends; data without text inserts nothing.
     void insertFromMimeData(const QMimeData* source) override;
 
     // A triple click selects the line under the mouse, and a drag after it whole lines.
