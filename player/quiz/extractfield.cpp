@@ -4,12 +4,15 @@ namespace orv::quiz {
 
 Field ExtractField(QStringView quizText, QStringView marker, qsizetype offset,
                    Terminator terminator) {
-    Field field;
     const qsizetype at = quizText.indexOf(marker, 0, Qt::CaseSensitive);
     if (at < 0) {
-        field.kind = Field::Absent;
-        return field;
+        return Field{};
     }
+    return fieldAt(quizText, at, offset, terminator);
+}
+
+Field fieldAt(QStringView quizText, qsizetype at, qsizetype offset, Terminator terminator) {
+    Field field;
     // Offsets are never negative; a negative one would start before the marker.
     const qsizetype start = at + qMax<qsizetype>(offset, 0);
     field.markerAt = at + 1;

@@ -24,6 +24,11 @@ struct Field {
 Field ExtractField(QStringView quizText, QStringView marker, qsizetype offset,
                    Terminator terminator);
 
+// The entry whose marker stands at the 0-based position markerAt of the text: the value starts
+// offset characters after it and ends before the first terminator at or after that start.
+// ExtractField's steps after the marker has been found; never Absent.
+Field fieldAt(QStringView quizText, qsizetype markerAt, qsizetype offset, Terminator terminator);
+
 // Markers and offsets of question n and of its answer (n from 1). The offsets follow the
 // markers' lengths: a question's value follows its marker directly, an answer's after one
 // passed-over character; for 1 to 99 that gives 4 and 5.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "quiz/quizindex.h"
 
 #include <QString>
 
@@ -15,6 +16,10 @@ public:
     // The quiz text and the report text, kept character for character.
     virtual QString quizText() const = 0;
     virtual void setQuizText(const QString& text) = 0;
+    // Where the markers of the quiz text stand, built when a quiz is loaded and kept beside the
+    // text until the next load. An index that is not of the quiz text is never used.
+    virtual const quiz::QuizIndex& quizIndex() const = 0;
+    virtual void setQuizIndex(quiz::QuizIndex index) = 0;
     virtual QString reportText() const = 0;
     virtual void setReportText(const QString& text) = 0;
 

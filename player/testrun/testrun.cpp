@@ -46,9 +46,9 @@ struct Taken {
     std::optional<QString> value; // empty when the marker is absent
 };
 
-Taken take(TestHost& host, const QString& quizText, const QString& marker, qsizetype offset,
+Taken take(TestHost& host, const quiz::QuizIndex& index, const QString& marker, qsizetype offset,
            Terminator terminator, const QString& errorTitle) {
-    Field field = ExtractField(quizText, marker, offset, terminator);
+    Field field = index.extract(marker, offset, terminator);
     switch (field.kind) {
     case Field::Found:
         return {false, std::move(field.value)};
@@ -59,6 +59,32 @@ Taken take(TestHost& host, const QString& quizText, const QString& marker, qsize
         return {true, std::nullopt};
     }
     return {};
+}
+
+// The index of the host's quiz text: the one kept beside it, or, should that be of another
+// text, one built for this operation.
+struct QuizLookup {
+    QString text;
+    std::optional<quiz::QuizIndex> built;
+    const quiz::QuizIndex* index = nullptr;
+
+    explicit QuizLookup(const TestHost& host) : text(host.quizText()) {
+        index = &host.quizIndex();
+        if (!index->indexes(text)) {
+            built.emplace(text);
+            index = &*built;
+        }
+    }
+    const quiz::QuizIndex& operator*() const { return *index; }
+};
+
+// Appends to the report text in place: the host lets go of its copy first, so that a long
+// test does not copy the whole report at every answer.
+void appendToReport(TestHost& host, const QString& text) {
+    QString report = host.reportText();
+    host.setReportText({});
+    report += text;
+    host.setReportText(report);
 }
 
 std::optional<qint64> questionNumber(TestHost& host) {
@@ -110,6 +136,7 @@ void loadQuiz(TestHost& host) {
     }
 
     host.setQuizText({});
+    host.setQuizIndex({});
     host.setReportText({});
     host.setQuestion({});
     host.setTypedAnswer({});
@@ -118,9 +145,12 @@ void loadQuiz(TestHost& host) {
 
     const QString quizText = std::move(read).value();
     host.setQuizText(quizText);
+    // Built from the string the host now holds, so that the two share one copy of the text.
+    host.setQuizIndex(quiz::QuizIndex(host.quizText()));
+    const QuizLookup index(host);
 
     const auto title =
-        take(host, quizText, QStringLiteral("#title"), 7, Terminator::CrLf, kHeaderError);
+        take(host, *index, QStringLiteral("#title"), 7, Terminator::CrLf, kHeaderError);
     if (title.stop) {
         return;
     }
@@ -133,7 +163,7 @@ void loadQuiz(TestHost& host) {
                        kCrLf + QStringLiteral("タイトル：") + host.title());
 
     const auto author =
-        take(host, quizText, QStringLiteral("#teacher"), 9, Terminator::CrLf, kHeaderError);
+        take(host, *index, QStringLiteral("#teacher"), 9, Terminator::CrLf, kHeaderError);
     if (author.stop) {
         return;
     }
@@ -146,15 +176,15 @@ void loadQuiz(TestHost& host) {
 }
 
 void startTest(TestHost& host) {
-    const QString quizText = host.quizText();
+    const QuizLookup index(host);
 
     const auto messageTitle =
-        take(host, quizText, QStringLiteral("#mtitle:"), 8, Terminator::CrLf, kMainError);
+        take(host, *index, QStringLiteral("#mtitle:"), 8, Terminator::CrLf, kMainError);
     if (messageTitle.stop) {
         return;
     }
     const auto message =
-        take(host, quizText, QStringLiteral("#mwindow:"), 9, Terminator::Semicolon, kMainError);
+        take(host, *index, QStringLiteral("#mwindow:"), 9, Terminator::Semicolon, kMainError);
     if (message.stop) {
         return;
     }
@@ -166,7 +196,7 @@ void startTest(TestHost& host) {
 
     const QString marker = quiz::questionMarker(1);
     const auto question =
-        take(host, quizText, marker, quiz::questionOffset(1), Terminator::Semicolon, kMainError);
+        take(host, *index, marker, quiz::questionOffset(1), Terminator::Semicolon, kMainError);
     if (question.stop) {
         return;
     }
@@ -178,13 +208,13 @@ void startTest(TestHost& host) {
 }
 
 void answer(TestHost& host) {
-    const QString quizText = host.quizText();
+    const QuizLookup index(host);
 
     const auto n = questionNumber(host);
     if (!n) {
         return;
     }
-    const auto right = take(host, quizText, quiz::answerMarker(*n), quiz::answerOffset(*n),
+    const auto right = take(host, *index, quiz::answerMarker(*n), quiz::answerOffset(*n),
                             Terminator::Semicolon, kMainError);
     if (right.stop) {
         return;
@@ -199,7 +229,7 @@ void answer(TestHost& host) {
                              ? kCrLf + QStringLiteral("No.") + number + QStringLiteral(":正解")
                              : kCrLf + QStringLiteral("No.") + number +
                                    QStringLiteral(":不正解。答えは、") + *right.value;
-    host.setReportText(host.reportText() + line);
+    appendToReport(host, line);
     host.setTypedAnswer({});
     host.setQuestionNumber(QString::number(*n + 1));
 
@@ -207,7 +237,7 @@ void answer(TestHost& host) {
     if (!m) {
         return;
     }
-    const auto next = take(host, quizText, quiz::questionMarker(*m), quiz::questionOffset(*m),
+    const auto next = take(host, *index, quiz::questionMarker(*m), quiz::questionOffset(*m),
                            Terminator::Semicolon, kMainError);
     if (next.stop) {
         return;
@@ -216,7 +246,7 @@ void answer(TestHost& host) {
         host.setQuestionNumber(QString::number(*m - 1));
         host.showMessage(QStringLiteral("テストは以上で終了です。成績表を生成します。"),
                          QStringLiteral("テスト終了"), kStyleOk);
-        host.setReportText(host.reportText() + kCrLf + QStringLiteral("以上"));
+        appendToReport(host, kCrLf + QStringLiteral("以上"));
         writeGradeReport(host);
         host.endProgram();
         return;

@@ -262,6 +262,12 @@ QString Form1::quizText() const {
 void Form1::setQuizText(const QString& text) {
     m_text6->setText(text);
 }
+const quiz::QuizIndex& Form1::quizIndex() const {
+    return m_quizIndex;
+}
+void Form1::setQuizIndex(quiz::QuizIndex index) {
+    m_quizIndex = std::move(index);
+}
 QString Form1::reportText() const {
     return m_text7->text();
 }

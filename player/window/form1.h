@@ -49,6 +49,8 @@ private:
     // testrun::TestHost
     QString quizText() const override;
     void setQuizText(const QString& text) override;
+    const quiz::QuizIndex& quizIndex() const override;
+    void setQuizIndex(quiz::QuizIndex index) override;
     QString reportText() const override;
     void setReportText(const QString& text) override;
     QString questionNumber() const override;
@@ -85,6 +87,7 @@ private:
     QPushButton* m_command4 = nullptr;
     HiddenField* m_text6 = nullptr;
     HiddenField* m_text7 = nullptr;
+    quiz::QuizIndex m_quizIndex; // of the text in Text6
 
     QPointer<frmAbout> m_about;
 };

@@ -26,12 +26,15 @@ class FakeHost : public TestHost {
 public:
     QString quiz, report, number = QStringLiteral("1"), titleText, authorText, question, typed;
     QString folder, file;
+    orv::quiz::QuizIndex index;
     QList<Box> boxes;
     QList<QPair<Failure, QString>> failures;
     int ends = 0;
 
     QString quizText() const override { return quiz; }
     void setQuizText(const QString& t) override { quiz = t; }
+    const orv::quiz::QuizIndex& quizIndex() const override { return index; }
+    void setQuizIndex(orv::quiz::QuizIndex i) override { index = std::move(i); }
     QString reportText() const override { return report; }
     void setReportText(const QString& t) override { report = t; }
     QString questionNumber() const override { return number; }
@@ -344,6 +347,47 @@ private slots:
         QCOMPARE(lines[2 + 9], QStringLiteral("No.10:不正解。答えは、答10"));
         QCOMPARE(lines[2 + 99], QStringLiteral("No.100:正解"));
         QCOMPARE(lines[2 + 100], QStringLiteral("No.101:正解"));
+    }
+
+    // A host whose index is not of its quiz text (one that never takes the index, or one of
+    // an earlier quiz) still gets every value of the text it holds.
+    void indexOfAnotherTextIsNotUsed_data() {
+        QTest::addColumn<bool>("keepsIndex");
+        QTest::newRow("host keeps no index") << false;
+        QTest::newRow("index of an earlier quiz") << true;
+    }
+    void indexOfAnotherTextIsNotUsed() {
+        QFETCH(bool, keepsIndex);
+        struct ForgetfulHost : FakeHost {
+            bool keeps = false;
+            void setQuizIndex(orv::quiz::QuizIndex i) override {
+                if (keeps && index.text().isEmpty()) {
+                    index = std::move(i);
+                }
+            }
+        };
+        FakeHost made = hostOn(QStringLiteral("first.orv"),
+                               orv::cp932::encode(quizWith(QStringLiteral("#1q:一;#1a:1;"))));
+        ForgetfulHost host;
+        static_cast<FakeHost&>(host) = made;
+        host.keeps = keepsIndex;
+        orv::testrun::loadQuiz(host);
+        writeBytes(host.folder + QStringLiteral("/second.orv"),
+                   orv::cp932::encode(QStringLiteral("#title:二つ目\r\n#teacher:B\r\n") +
+                                      QStringLiteral("#1q:first;#1a:x;#2q:second;#2a:y;")));
+        host.file = QStringLiteral("second.orv");
+        orv::testrun::loadQuiz(host);
+        QCOMPARE(host.titleText, QStringLiteral("二つ目"));
+        QCOMPARE(host.index.text().isEmpty(), !keepsIndex);
+        orv::testrun::startTest(host);
+        QCOMPARE(host.question, QStringLiteral("first"));
+        host.typed = QStringLiteral("x");
+        orv::testrun::answer(host);
+        QCOMPARE(host.question, QStringLiteral("second"));
+        host.typed = QStringLiteral("y");
+        orv::testrun::answer(host);
+        QCOMPARE(host.ends, 1);
+        QVERIFY(host.report.endsWith(QStringLiteral("No.1:正解\r\nNo.2:正解\r\n以上")));
     }
 
     void gapEndsTheTest() {

@@ -1,0 +1,140 @@
+#include "quiz/quizindex.h"
+
+namespace orv::quiz {
+
+namespace {
+
+constexpr std::array<QStringView, 4> kFixed{u"#title", u"#teacher", u"#mtitle:", u"#mwindow:"};
+
+// Numbers up to 19 digits fit in 64 bits; every question number the player asks for does.
+constexpr qsizetype kMaxDigits = 19;
+// The dense table reaches this far beyond twice the markers seen so far, so that the numbers
+// of an ordinary quiz all land in it while scattered large ones cannot make it huge.
+constexpr quint64 kDenseSlack = 1024;
+
+bool isDigit(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+} // namespace
+
+bool QuizIndex::parseNumbered(QStringView marker, Kind& kind, quint64& n) {
+    if (marker.size() < 3 || marker[0] != u'#' || marker[1] == u'0') {
+        return false;
+    }
+    qsizetype j = 1;
+    quint64 value = 0;
+    while (j < marker.size() && isDigit(marker[j])) {
+        value = value * 10 + (marker[j].unicode() - u'0');
+        ++j;
+        if (j - 1 > kMaxDigits) {
+            return false;
+        }
+    }
+    if (j == 1) {
+        return false;
+    }
+    const QStringView rest = marker.sliced(j);
+    if (rest == u"a") {
+        kind = Answer;
+    } else if (rest == u"q:") {
+        kind = Question;
+    } else {
+        return false;
+    }
+    n = value;
+    return true;
+}
+
+QuizIndex::QuizIndex(const QString& text) : m_text(text) {
+    const QStringView view(m_text);
+    const qsizetype size = view.size();
+    for (qsizetype at = view.indexOf(u'#'); at >= 0; at = view.indexOf(u'#', at + 1)) {
+        if (at + 1 >= size) {
+            break;
+        }
+        const QChar next = view[at + 1];
+        if (next == u't' || next == u'm') {
+            for (std::size_t i = 0; i < kFixed.size(); ++i) {
+                if (m_fixed[i] < 0 && view.sliced(at).startsWith(kFixed[i])) {
+                    m_fixed[i] = at;
+                }
+            }
+            continue;
+        }
+        if (!isDigit(next) || next == u'0') {
+            continue;
+        }
+        qsizetype j = at + 1;
+        quint64 n = 0;
+        while (j < size && isDigit(view[j])) {
+            if (j - at <= kMaxDigits) {
+                n = n * 10 + (view[j].unicode() - u'0');
+            }
+            ++j;
+        }
+        // j is past the digits; the marker needs one more character after them.
+        if (j - at - 1 > kMaxDigits || j >= size) {
+            continue;
+        }
+        if (view[j] == u'a') {
+            record(Answer, n, at);
+        } else if (view[j] == u'q' && j + 1 < size && view[j + 1] == u':') {
+            record(Question, n, at);
+        }
+    }
+    for (auto& dense : m_dense) {
+        dense.shrink_to_fit();
+    }
+}
+
+void QuizIndex::record(Kind kind, quint64 n, qsizetype at) {
+    std::vector<qsizetype>& dense = m_dense[kind];
+    QHash<quint64, qsizetype>& sparse = m_sparse[kind];
+    const quint64 bound = kDenseSlack + 2 * quint64(++m_seen[kind]);
+    if (n < dense.size() || n <= bound) {
+        if (n >= dense.size()) {
+            dense.resize(n + 1, -1);
+        }
+        // A number seen while the dense table was shorter stays where it was put first.
+        if (dense[n] < 0 && (sparse.isEmpty() || !sparse.contains(n))) {
+            dense[n] = at;
+        }
+        return;
+    }
+    if (!sparse.contains(n)) {
+        sparse.insert(n, at);
+    }
+}
+
+qsizetype QuizIndex::numbered(Kind kind, quint64 n) const {
+    const std::vector<qsizetype>& dense = m_dense[kind];
+    if (n < dense.size() && dense[n] >= 0) {
+        return dense[n];
+    }
+    return m_sparse[kind].value(n, -1);
+}
+
+qsizetype QuizIndex::find(QStringView marker) const {
+    for (std::size_t i = 0; i < kFixed.size(); ++i) {
+        if (marker == kFixed[i]) {
+            return m_fixed[i];
+        }
+    }
+    Kind kind{};
+    quint64 n = 0;
+    if (parseNumbered(marker, kind, n)) {
+        return numbered(kind, n);
+    }
+    return QStringView(m_text).indexOf(marker);
+}
+
+Field QuizIndex::extract(QStringView marker, qsizetype offset, Terminator terminator) const {
+    const qsizetype at = find(marker);
+    if (at < 0) {
+        return Field{};
+    }
+    return fieldAt(m_text, at, offset, terminator);
+}
+
+} // namespace orv::quiz
