@@ -177,6 +177,7 @@ void LineBuffer::setText(QString text) {
     const char16_t* begin = chars(m_base);
     forEachLine(begin, begin + m_base.size(), [&](qsizetype start, qsizetype length, LineEnd end) {
         if (block.lines.size() == blockSize) {
+            block.baseStart = block.lines.front().offset();
             m_blocks.push_back(std::move(block));
             block = Block();
             block.lines.reserve(blockSize);
@@ -185,6 +186,7 @@ void LineBuffer::setText(QString text) {
         block.chars += length + lineEndLength(end);
         ++m_lineCount;
     });
+    block.baseStart = block.lines.front().offset();
     m_blocks.push_back(std::move(block));
 
     m_startLine.assign(m_blocks.size(), 0);
@@ -323,8 +325,20 @@ template <class Piece> void LineBuffer::forEachPiece(qsizetype line, Piece piece
         return s.isEmpty() || piece(s, at);
     };
     for (size_t b = where.block; b < m_blocks.size(); ++b) {
-        const std::vector<Line>& lines = m_blocks[b].lines;
-        for (size_t i = b == where.block ? where.index : 0; i < lines.size(); ++i) {
+        const Block& block = m_blocks[b];
+        const size_t firstIndex = b == where.block ? where.index : 0;
+        // A block that lies unedited in base goes on the run whole.
+        if (firstIndex == 0 && block.baseStart >= 0) {
+            if (runEnd != block.baseStart) {
+                if (!flush())
+                    return;
+                runStart = block.baseStart;
+            }
+            runEnd = block.baseStart + block.chars;
+            continue;
+        }
+        const std::vector<Line>& lines = block.lines;
+        for (size_t i = firstIndex; i < lines.size(); ++i) {
             const Line& l = lines[i];
             const QStringView end = endChars(l.end());
             if (l.isOwned()) {
@@ -464,7 +478,7 @@ void LineBuffer::insert(qsizetype position, QStringView text) {
             own.append(old.first(column)).append(text).append(old.sliced(column));
             l = Line::owned(std::move(own), l.end());
         }
-        m_blocks[where.block].chars += text.size();
+        recount(where.block);
         m_length += text.size();
         m_pristine = false;
         invalidateStartsAfter(where.block);
@@ -502,7 +516,7 @@ void LineBuffer::remove(qsizetype position, qsizetype count) {
             own.append(old.first(column)).append(old.sliced(column + count));
             l = Line::owned(std::move(own), l.end());
         }
-        m_blocks[where.block].chars -= count;
+        recount(where.block);
         m_length -= count;
         m_pristine = false;
         invalidateStartsAfter(where.block);
@@ -586,10 +600,30 @@ void LineBuffer::replaceLines(qsizetype first, qsizetype last, std::vector<Line>
 }
 
 void LineBuffer::recount(size_t block) {
+    Block& b = m_blocks[block];
     qsizetype chars = 0;
-    for (const Line& l : m_blocks[block].lines)
+    for (const Line& l : b.lines)
         chars += l.fullLength();
-    m_blocks[block].chars = chars;
+    b.chars = chars;
+    b.baseStart = baseStartOf(b);
+}
+
+qsizetype LineBuffer::baseStartOf(const Block& block) const {
+    if (block.lines.empty() || block.lines.front().isOwned())
+        return -1;
+    const QStringView base(m_base);
+    const qsizetype start = block.lines.front().offset();
+    qsizetype at = start;
+    for (const Line& l : block.lines) {
+        if (l.isOwned() || l.offset() != at)
+            return -1;
+        at += l.length();
+        const QStringView end = endChars(l.end());
+        if (!base.sliced(at).startsWith(end))
+            return -1;
+        at += end.size();
+    }
+    return start;
 }
 
 void LineBuffer::splitBlock(size_t block) {
@@ -687,7 +721,7 @@ bool LineBuffer::checkConsistency() const {
             blockChars += l.fullLength();
             ++lines;
         }
-        if (blockChars != block.chars)
+        if (blockChars != block.chars || block.baseStart != baseStartOf(block))
             return false;
         total += blockChars;
     }

@@ -128,6 +128,8 @@ private:
     struct Block {
         std::vector<Line> lines;
         qsizetype chars = 0; // of its lines, line ends included
+        // Where the block's whole text lies unedited in m_base, in one piece; -1 when not.
+        qsizetype baseStart = -1;
     };
 
     // Where a line or a position is found.
@@ -161,7 +163,9 @@ private:
     void replaceLines(qsizetype first, qsizetype last, std::vector<Line>&& lines);
     void normalizeBlocks(size_t first, size_t end);
     void splitBlock(size_t block);
+    // The block's character count and where it lies in m_base, after an edit of its lines.
     void recount(size_t block);
+    qsizetype baseStartOf(const Block& block) const;
 
     int m_blockSize;
     QString m_base;
