@@ -1,15 +1,89 @@
 #include "panel/folderlisting.h"
 
+#include "textfile/diskpath.h"
+#include "textfile/systemreason.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+#else
 #include <filesystem>
 #include <system_error>
+#endif
 
 namespace orv::folders {
 
+namespace {
+
+using detail::FileAccess;
+
+enum class Kind { Folder, File };
+
+#ifdef Q_OS_UNIX
+using Folder = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+Folder openFolder(const QString& path) {
+    return Folder(::opendir(diskPath(path).constData()), &::closedir);
+}
+
+// Names of the given kind, hidden ones (a leading dot) left out, each as nameFromDisk() gives
+// it, so that names that are not UTF-8 are listed too. A link counts as what it leads to;
+// named pipes, devices, sockets and broken links are system files, never listed.
+Result<QStringList> entries(const QString& path, const QString& what, Kind kind) {
+    if (path.isEmpty())
+        return Failure{what, path, QStringLiteral("フォルダーが指定されていません。")};
+    const Folder folder = openFolder(path);
+    if (!folder)
+        return Failure{what, path, detail::systemReason(errno, FileAccess::List)};
+    QStringList names;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        if (entry->d_name[0] == '.')
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(::dirfd(folder.get()), entry->d_name, &st, 0) != 0)
+                continue;
+            isFolder = S_ISDIR(st.st_mode);
+            isFile = S_ISREG(st.st_mode);
+        }
+        if (kind == Kind::Folder ? isFolder : isFile)
+            names << nameFromDisk(entry->d_name);
+    }
+    return names;
+}
+#else
+Result<QStringList> entries(const QString& path, const QString& what, Kind kind) {
+    if (Status s = checkFolder(path, what); !s)
+        return s.failure();
+    return QDir(path).entryList(kind == Kind::Folder ? QDir::Dirs | QDir::NoDotAndDotDot
+                                                     : QDir::Files);
+}
+#endif
+
+// By name, ignoring case; names that differ only in case in a fixed order.
+void sortNames(QStringList& names) {
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int order = QString::compare(a, b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+}
+
+} // namespace
+
 QString normalizeFolderPath(const QString& path) {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    return QDir::cleanPath(QDir(currentFolder()).absoluteFilePath(path));
 }
 
 QStringList parentChain(const QString& normalizedPath) {
@@ -30,30 +104,41 @@ QStringList parentChain(const QString& normalizedPath) {
 Status checkFolder(const QString& path, const QString& what) {
     if (path.isEmpty())
         return Failure{what, path, QStringLiteral("フォルダーが指定されていません。")};
-    // QDir lists an unreadable folder as an empty one; opening it here gives the system's reason.
+#ifdef Q_OS_UNIX
+    if (!openFolder(path))
+        return Failure{what, path, detail::systemReason(errno, FileAccess::List)};
+#else
+    // QDir lists an unreadable folder as an empty one; opening it here gives the reason.
     std::error_code error;
     const std::filesystem::directory_iterator probe(QFileInfo(path).filesystemAbsoluteFilePath(),
                                                     error);
     if (error)
-        return Failure{what, path, QString::fromLocal8Bit(error.message())};
+        return Failure{what, path, detail::systemReason(error.value(), FileAccess::List)};
+#endif
     return success();
 }
 
 Result<QStringList> listSubfolders(const QString& path) {
-    if (Status s = checkFolder(path, QStringLiteral("フォルダーを開けません。")); !s)
-        return s.failure();
-    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    Result<QStringList> names =
+        entries(path, QStringLiteral("フォルダーを開けません。"), Kind::Folder);
+    if (names)
+        sortNames(names.value());
+    return names;
 }
 
 Result<QStringList> listFiles(const QString& path, const QString& pattern) {
-    if (Status s = checkFolder(path, QStringLiteral("フォルダーのファイルを読み込めません。")); !s)
-        return s.failure();
-    QDir dir(path);
-    if (!pattern.isEmpty())
-        dir.setNameFilters({pattern});
-    // Without QDir::CaseSensitive the name filters ignore case; without QDir::Hidden hidden
-    // files (and on Unix dot files) are left out.
-    return dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    Result<QStringList> names =
+        entries(path, QStringLiteral("フォルダーのファイルを読み込めません。"), Kind::File);
+    if (!names)
+        return names;
+    if (!pattern.isEmpty()) {
+        // The wildcards "*" and "?" as QDir's name filters take them, ignoring case.
+        const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
+                                       QRegularExpression::CaseInsensitiveOption);
+        names.value().removeIf([&](const QString& name) { return !match.match(name).hasMatch(); });
+    }
+    sortNames(names.value());
+    return names;
 }
 
 } // namespace orv::folders

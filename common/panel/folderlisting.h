@@ -7,9 +7,12 @@
 
 // Reading folders for the folder browser panel. Paths are in Qt's "/" form; a folder path ends
 // with a separator only at a root. Every call reads the file system at once, synchronously.
+// Names that are not UTF-8 on the disk are listed as their code page 932 text (diskpath.h),
+// and paths made of them reach the same entries again. Failures give a Japanese reason.
 namespace orv::folders {
 
 // The absolute, cleaned form of a folder path (relative paths against the current folder).
+// normalizeFolderPath(".") is the current folder.
 QString normalizeFolderPath(const QString& path);
 
 // The folder and its parents, root first, ending with the folder itself.
@@ -22,7 +25,8 @@ Status checkFolder(const QString& path, const QString& what);
 Result<QStringList> listSubfolders(const QString& path);
 
 // Names of the files that match the pattern ("*" and "?", case ignored; empty matches all),
-// sorted by name, without hidden files (on Linux also names that begin with a dot).
+// sorted by name, without hidden files (on Linux names that begin with a dot) and without
+// system files (named pipes, devices, sockets, broken links).
 Result<QStringList> listFiles(const QString& path, const QString& pattern);
 
 } // namespace orv::folders

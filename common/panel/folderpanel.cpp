@@ -78,7 +78,7 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
 #endif
     for (const QString& root : roots)
         addItem(QDir::toNativeSeparators(root), root);
-    selectDriveOf(folders::normalizeFolderPath(QDir::currentPath()));
+    selectDriveOf(folders::normalizeFolderPath(QStringLiteral(".")));
     connect(this, &QComboBox::activated, this, &DriveList::userPicked);
 }
 
@@ -115,7 +115,7 @@ DirList::DirList(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new IndentDelegate(this));
     // A single click only highlights; a double click (or Enter) opens.
     connect(this, &QListWidget::itemDoubleClicked, this, &DirList::open);
-    const QString start = folders::normalizeFolderPath(QDir::currentPath());
+    const QString start = folders::normalizeFolderPath(QStringLiteral("."));
     if (!show(start))
         m_path = start; // an unreadable current folder: an empty list that still has a path
 }
@@ -193,7 +193,7 @@ void DirList::keyPressEvent(QKeyEvent* event) {
 FileList::FileList(QWidget* parent) : QListWidget(parent) {
     setUpList(this);
     setUniformItemSizes(true); // a folder can hold many files
-    m_path = folders::normalizeFolderPath(QDir::currentPath());
+    m_path = folders::normalizeFolderPath(QStringLiteral("."));
     if (const auto names = folders::listFiles(m_path, m_pattern))
         addItems(names.value());
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QStringDecoder>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <memory>
 #endif
+
+using namespace Qt::StringLiterals;
 
 namespace orv {
 
@@ -30,9 +33,18 @@ bool isAscii(QStringView text) {
 
 #ifdef Q_OS_UNIX
 
+// The text of bytes that are valid UTF-8 (a byte order mark included), or a null string.
+QString utf8Text(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return QString();
+    return text.isNull() ? QString(u""_s) : text;
+}
+
 bool isUtf8(QByteArrayView bytes) {
-    // A name that does not come back as the same bytes holds what UTF-8 cannot decode.
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
+    return !utf8Text(bytes).isNull();
 }
 
 bool exists(const QByteArray& path) {
@@ -83,9 +95,9 @@ QByteArray nameOnDisk(const QByteArray& folder, const QString& name, bool last) 
 
 QString nameFromDisk(QByteArrayView bytes) {
 #ifdef Q_OS_UNIX
-    if (!isUtf8(bytes))
-        return cp932::decode(bytes);
-    return QString::fromUtf8(bytes);
+    if (QString text = utf8Text(bytes); !text.isNull())
+        return text;
+    return cp932::decode(bytes);
 #else
     return QFile::decodeName(bytes.toByteArray());
 #endif
@@ -129,8 +141,8 @@ QString currentFolder() {
         bytes.resize(bytes.size() * 2);
     }
     bytes.truncate(qsizetype(std::strlen(bytes.constData())));
-    if (isUtf8(bytes))
-        return QString::fromUtf8(bytes);
+    if (QString text = utf8Text(bytes); !text.isNull())
+        return text;
     QStringList parts;
     for (const QByteArray& part : bytes.split('/'))
         parts << nameFromDisk(part);

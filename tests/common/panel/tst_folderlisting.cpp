@@ -1,13 +1,17 @@
+#include "codec/cp932.h"
 #include "panel/folderlisting.h"
 #include "readoverride.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orv::folders;
@@ -31,6 +35,7 @@ private slots:
     void failuresNameThePathAndTheSystemReason_data();
     void failuresNameThePathAndTheSystemReason();
     void unreadableFolderFails();
+    void listsNamesAsTheyAreOnDisk();
     void normalizeFolderPath_data();
     void normalizeFolderPath();
     void parentChainRunsFromTheRoot_data();
@@ -83,18 +88,21 @@ void TestFolderListing::listSubfoldersLeavesOutHiddenAndFiles() {
 
 void TestFolderListing::failuresNameThePathAndTheSystemReason_data() {
     QTest::addColumn<QString>("relative");
-    QTest::newRow("missing folder") << "gone";
-    QTest::newRow("a file, not a folder") << "notes.txt";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "gone" << QStringLiteral("フォルダーが見つかりません。");
+    QTest::newRow("a file, not a folder")
+        << "notes.txt" << QStringLiteral("フォルダーではないものが指定されています。");
 }
 
 void TestFolderListing::failuresNameThePathAndTheSystemReason() {
     QFETCH(QString, relative);
+    QFETCH(QString, reason);
     const QString path = m_root + '/' + relative;
     const auto files = listFiles(path, QStringLiteral("*.orv"));
     QVERIFY(!files.ok());
     QCOMPARE(files.failure().path, path);
     QVERIFY(!files.failure().what.isEmpty());
-    QVERIFY(!files.failure().reason.isEmpty());
+    QCOMPARE(files.failure().reason, reason);
     const auto dirs = listSubfolders(path);
     QVERIFY(!dirs.ok());
     QCOMPARE(dirs.failure().path, path);
@@ -114,9 +122,44 @@ void TestFolderListing::unreadableFolderFails() {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(!files.ok());
     QCOMPARE(files.failure().path, path);
-    QCOMPARE(files.failure().reason, QString::fromLocal8Bit(std::strerror(EACCES)));
+    QCOMPARE(files.failure().reason, QStringLiteral("アクセスが拒否されました。"));
     QVERIFY(!dirs.ok());
-    QCOMPARE(dirs.failure().reason, QString::fromLocal8Bit(std::strerror(EACCES)));
+    QCOMPARE(dirs.failure().reason, QStringLiteral("アクセスが拒否されました。"));
+}
+
+void TestFolderListing::listsNamesAsTheyAreOnDisk() {
+    // Names in code page 932 bytes, as an old Japanese system writes them, beside links and
+    // system files.
+    QTemporaryDir tree;
+    QVERIFY(tree.isValid());
+    const QByteArray root = tree.path().toUtf8();
+    auto removeAll = qScopeGuard([&] {
+        // QDir cannot reach names that are not UTF-8, so QTemporaryDir cannot remove them.
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(root.toStdString()), error);
+    });
+    const QByteArray quiz = root + "/" + QByteArray::fromHex("96E291E8") + ".orv"; // 問題.orv
+    const QByteArray folder = root + "/" + QByteArray::fromHex("8E9197BF");        // 資料
+    const QByteArray odd = root + "/" + QByteArray::fromHex("41FD") + ".orv";      // a lone FD
+    for (const QByteArray& file : {quiz, odd}) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    QCOMPARE(::mkdir((root + "/folder.orv").constData(), 0755), 0);
+    QCOMPARE(::mkfifo((root + "/pipe.orv").constData(), 0644), 0);
+    QCOMPARE(::symlink(quiz.constData(), (root + "/link.orv").constData()), 0);
+    QCOMPARE(::symlink(folder.constData(), (root + "/link to folder").constData()), 0);
+    QCOMPARE(::symlink("nowhere", (root + "/broken.orv").constData()), 0);
+
+    const auto files = listFiles(tree.path(), QStringLiteral("*.orv"));
+    QVERIFY(files.ok());
+    QCOMPARE(files.value(), (QStringList{orv::cp932::decode("A\xFD.orv"), "link.orv", "問題.orv"}));
+    const auto folders = listSubfolders(tree.path());
+    QVERIFY(folders.ok());
+    QCOMPARE(folders.value(), (QStringList{"folder.orv", "link to folder", "資料"}));
+    QVERIFY(listFiles(tree.path() + QStringLiteral("/資料"), QString()).ok());
 }
 
 void TestFolderListing::normalizeFolderPath_data() {

@@ -1,6 +1,7 @@
 #include "panel/folderpanel.h"
 #include "platform/messagebox.h"
 #include "readoverride.h"
+#include "textfile/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +12,14 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orv::ui;
@@ -44,6 +48,34 @@ void doubleClick(QListWidget* list, const QString& text) {
     const QPoint at = centreOf(list, text);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The entries of a folder as bytes, sorted.
+QList<QByteArray> rawEntries(const QByteArray& folder) {
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QByteArray rawContents(const QByteArray& path) {
+    QByteArray out;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    char buffer[4096];
+    ssize_t n;
+    while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+        out.append(buffer, n);
+    if (fd >= 0)
+        ::close(fd);
+    return out;
 }
 
 bool touch(const QString& path) {
@@ -100,6 +132,7 @@ private slots:
     void settingThePathKeepsSelectionOnlyForTheSameFolder_data();
     void settingThePathKeepsSelectionOnlyForTheSameFolder();
     void fileListReadsTheFolderAgainOnlyWhenItsPathIsSet();
+    void namesThatAreNotUtf8AreListedOpenedAndSaved();
 
 private:
     QTemporaryDir m_tree;
@@ -260,7 +293,7 @@ void TestFolderPanel::driveThatCannotBeReadIsReportedAndNothingChanges() {
     QCOMPARE(box.style, int(BoxWarning));
     QCOMPARE(box.parent, &panel.window);
     QVERIFY2(box.text.contains(QDir::toNativeSeparators(missing)), qPrintable(box.text));
-    QVERIFY2(box.text.contains(QString::fromLocal8Bit(std::strerror(ENOENT))),
+    QVERIFY2(box.text.contains(QStringLiteral("フォルダーが見つかりません。")),
              qPrintable(box.text));
     QCOMPARE(panel.dirs->path(), m_root);
     QCOMPARE(texts(panel.files), (QStringList{"quiz.orv", "UPPER.ORV"}));
@@ -270,14 +303,15 @@ void TestFolderPanel::driveThatCannotBeReadIsReportedAndNothingChanges() {
 
 void TestFolderPanel::folderThatCannotBeOpenedIsReportedAndNothingChanges_data() {
     QTest::addColumn<bool>("vanishes");
-    QTest::addColumn<int>("error");
-    QTest::newRow("vanished after it was listed") << true << ENOENT;
-    QTest::newRow("no permission") << false << EACCES;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("vanished after it was listed")
+        << true << QStringLiteral("フォルダーが見つかりません。");
+    QTest::newRow("no permission") << false << QStringLiteral("アクセスが拒否されました。");
 }
 
 void TestFolderPanel::folderThatCannotBeOpenedIsReportedAndNothingChanges() {
     QFETCH(bool, vanishes);
-    QFETCH(int, error);
+    QFETCH(QString, reason);
     const QString name = QStringLiteral("closed");
     const QString path = m_root + '/' + name;
     QVERIFY(QDir(m_root).mkdir(name));
@@ -306,8 +340,7 @@ void TestFolderPanel::folderThatCannotBeOpenedIsReportedAndNothingChanges() {
     QCOMPARE(m_boxes.front().parent, &panel.window);
     QVERIFY2(m_boxes.front().text.contains(QDir::toNativeSeparators(path)),
              qPrintable(m_boxes.front().text));
-    QVERIFY2(m_boxes.front().text.contains(QString::fromLocal8Bit(std::strerror(error))),
-             qPrintable(m_boxes.front().text));
+    QVERIFY2(m_boxes.front().text.contains(reason), qPrintable(m_boxes.front().text));
     QCOMPARE(panel.dirs->path(), m_root);
     QCOMPARE(texts(panel.dirs), shown);
     QCOMPARE(texts(panel.files), (QStringList{"quiz.orv", "UPPER.ORV"}));
@@ -465,6 +498,49 @@ void TestFolderPanel::fileListReadsTheFolderAgainOnlyWhenItsPathIsSet() {
     QCOMPARE(texts(&files), QStringList{"first.txt"});
     QVERIFY(files.setPath(folder.path()).ok());
     QCOMPARE(texts(&files), (QStringList{"first.txt", "saved.txt"}));
+}
+
+void TestFolderPanel::namesThatAreNotUtf8AreListedOpenedAndSaved() {
+    // A folder and a quiz copied from an old Japanese system keep their code page 932 names.
+    QTemporaryDir tree;
+    QVERIFY(tree.isValid());
+    const QByteArray root = tree.path().toUtf8();
+    auto removeAll = qScopeGuard([&] {
+        // QDir cannot reach names that are not UTF-8, so QTemporaryDir cannot remove them.
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(root.toStdString()), error);
+    });
+    const QByteArray folder = root + "/" + QByteArray::fromHex("8E9197BF"); // 資料
+    const QByteArray quizName = QByteArray::fromHex("955C96E2") + ".orv";   // 表問.orv
+    const QByteArray quiz = folder + "/" + quizName;
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray old = "#title:" + QByteArray::fromHex("8E8E8CB1") + "\r\n"; // 試験
+    const int fd = ::open(quiz.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, old.constData(), size_t(old.size())), ssize_t(old.size()));
+    ::close(fd);
+
+    Panel panel(QStringLiteral("*.orv"));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel.window));
+    QVERIFY(panel.dirs->setPath(tree.path()).ok());
+    QVERIFY(texts(panel.dirs).contains(QStringLiteral("資料")));
+    doubleClick(panel.dirs, QStringLiteral("資料"));
+    QCOMPARE(panel.dirs->path(), tree.path() + QStringLiteral("/資料"));
+    QCOMPARE(texts(panel.files), QStringList{QStringLiteral("表問.orv")});
+    QTest::mouseClick(panel.files->viewport(), Qt::LeftButton, {},
+                      centreOf(panel.files, QStringLiteral("表問.orv")));
+    QCOMPARE(panel.files->fileName(), QStringLiteral("表問.orv"));
+
+    // Opened and saved under the bytes it has on the disk, with nothing made beside it.
+    const QString path = panel.dirs->path() + '/' + panel.files->fileName();
+    const orv::Result<QString> text = orv::ReadTextFile(path);
+    QVERIFY2(text.ok(), qPrintable(text.ok() ? QString() : text.failure().reason));
+    QCOMPARE(text.value(), QStringLiteral("#title:試験\r\n"));
+    QVERIFY(orv::WriteTextFile(path, text.value()).ok());
+    QCOMPARE(rawContents(quiz), old + "\r\n");
+    QCOMPARE(rawEntries(folder), QList<QByteArray>{quizName});
+    QVERIFY(panel.files->setPath(panel.dirs->path()).ok());
+    QCOMPARE(texts(panel.files), QStringList{QStringLiteral("表問.orv")});
 }
 
 QTEST_MAIN(TestFolderPanel)
