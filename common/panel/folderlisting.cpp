@@ -118,6 +118,31 @@ Status checkFolder(const QString& path, const QString& what) {
     return success();
 }
 
+FolderIdentity identifyFolder([[maybe_unused]] const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(diskPath(path).constData(), &st) == 0)
+        return {true, quint64(st.st_dev)};
+#endif
+    return {};
+}
+
+QString folderProblem(const QString& path, const FolderIdentity& opened) {
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(diskPath(path).constData(), &st) != 0)
+        return detail::systemReason(errno, FileAccess::Write);
+    if (opened.known && quint64(st.st_dev) != opened.device)
+        return QStringLiteral("フォルダーのあるドライブが取り外されたか、接続が切れています。"
+                              "ドライブを接続し直してから、フォルダーを開き直してください。");
+#else
+    if (!QFileInfo(path).isDir())
+        return detail::systemReason(ENOENT, FileAccess::Write);
+    Q_UNUSED(opened);
+#endif
+    return QString();
+}
+
 Result<QStringList> listSubfolders(const QString& path) {
     Result<QStringList> names =
         entries(path, QStringLiteral("フォルダーを開けません。"), Kind::Folder);

@@ -21,6 +21,18 @@ QStringList parentChain(const QString& normalizedPath);
 // Succeeds when the folder can be opened for listing; otherwise the system's reason.
 Status checkFolder(const QString& path, const QString& what);
 
+// The device that holds a folder, as it was when the folder was opened.
+struct FolderIdentity {
+    bool known = false;
+    quint64 device = 0;
+};
+FolderIdentity identifyFolder(const QString& path);
+
+// Why nothing should be written into the folder any more: it is gone, or it now lies on another
+// device than when it was opened (its drive went away and left the bare mount point, or another
+// one was mounted there). The empty text while it is still where it was.
+QString folderProblem(const QString& path, const FolderIdentity& opened);
+
 // Names of the subfolders, sorted by name, without hidden ones.
 Result<QStringList> listSubfolders(const QString& path);
 

@@ -131,6 +131,10 @@ Status DirList::setPath(const QString& path) {
     return shown;
 }
 
+QString DirList::folderProblem() const {
+    return folders::folderProblem(m_path, m_opened);
+}
+
 Status DirList::show(const QString& path) {
     const QString folder = folders::normalizeFolderPath(path);
     const Result<QStringList> subfolders = folders::listSubfolders(folder);
@@ -157,6 +161,7 @@ Status DirList::show(const QString& path) {
         item->setData(kLevelRole, static_cast<int>(chain.size()));
     }
     m_path = folder;
+    m_opened = folders::identifyFolder(folder);
     setCurrentItem(current);
     // The open folder in the middle: some of its parents above, its subfolders below.
     scrollToItem(current, QAbstractItemView::PositionAtCenter);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "panel/folderlisting.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -37,6 +38,9 @@ public:
     explicit DirList(QWidget* parent = nullptr);
     QString path() const;
     Status setPath(const QString& path);
+    // Why a file should not be written into the folder now (it is gone, or its drive went
+    // away); the empty text while it is where it was when it was opened.
+    QString folderProblem() const;
 signals:
     void changed();
     // A folder chosen by the user could not be opened.
@@ -50,6 +54,7 @@ private:
     Status show(const QString& path);
     void open(QListWidgetItem* item);
     QString m_path;
+    folders::FolderIdentity m_opened;
 };
 
 // File list: the names in its folder that match the pattern ("*" and "?", case ignored; empty

@@ -45,6 +45,9 @@ orv::Status openDocument(DocumentHost& host, OpenForm form) {
 
 orv::Status saveDocument(DocumentHost& host) {
     const QString path = documentPath(host.folder(), host.fileName());
+    // A drive that went away leaves its bare mount point, on another disk.
+    if (const QString problem = host.folderProblem(); !problem.isEmpty())
+        return orv::Failure{QStringLiteral("ファイルに書き込めませんでした。"), path, problem};
     const QString previousCaption = host.caption();
     host.setCaption(kWritingCaption);
 

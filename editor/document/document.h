@@ -38,6 +38,9 @@ public:
 
     // Qt's "/" form; ends with a separator only at a root.
     virtual QString folder() const = 0;
+    // Why nothing may be written into the folder now (it is gone, or its drive went away since
+    // it was opened), or the empty text.
+    virtual QString folderProblem() const { return QString(); }
 
     virtual QString caption() const = 0;
     virtual void setCaption(const QString& caption) = 0;
@@ -58,7 +61,7 @@ orv::Status openDocument(DocumentHost& host, OpenForm form);
 
 // Writes the document to the document path and names it in the caption. On failure the
 // caption is what it was before (the file is left whole by the writing) and the failure comes
-// back.
+// back. A folder with a problem is not written into at all.
 orv::Status saveDocument(DocumentHost& host);
 
 // New: the empty document, as an undoable edit; file name and caption unchanged.

@@ -366,6 +366,10 @@ QString Form1::folder() const {
     return m_Dir1->path();
 }
 
+QString Form1::folderProblem() const {
+    return m_Dir1->folderProblem();
+}
+
 QString Form1::caption() const {
     return m_caption;
 }

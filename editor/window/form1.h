@@ -74,6 +74,7 @@ private:
     QString fileName() const override;
     void setFileName(const QString& name) override;
     QString folder() const override;
+    QString folderProblem() const override;
     QString caption() const override;
     void setCaption(const QString& caption) override;
 

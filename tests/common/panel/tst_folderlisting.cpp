@@ -1,3 +1,4 @@
+#include "../textfile/smalldisk.h"
 #include "codec/cp932.h"
 #include "panel/folderlisting.h"
 #include "readoverride.h"
@@ -36,6 +37,8 @@ private slots:
     void failuresNameThePathAndTheSystemReason();
     void unreadableFolderFails();
     void listsNamesAsTheyAreOnDisk();
+    void folderProblemSeesAFolderGone();
+    void folderProblemSeesADriveThatWentAway();
     void normalizeFolderPath_data();
     void normalizeFolderPath();
     void parentChainRunsFromTheRoot_data();
@@ -160,6 +163,37 @@ void TestFolderListing::listsNamesAsTheyAreOnDisk() {
     QVERIFY(folders.ok());
     QCOMPARE(folders.value(), (QStringList{"folder.orv", "link to folder", "資料"}));
     QVERIFY(listFiles(tree.path() + QStringLiteral("/資料"), QString()).ok());
+}
+
+void TestFolderListing::folderProblemSeesAFolderGone() {
+    const QString path = m_root + QStringLiteral("/soon gone");
+    QVERIFY(QDir(m_root).mkdir(QStringLiteral("soon gone")));
+    const FolderIdentity opened = identifyFolder(path);
+    QVERIFY(opened.known);
+    QCOMPARE(folderProblem(path, opened), QString());
+    QVERIFY(QDir(m_root).rmdir(QStringLiteral("soon gone")));
+    QCOMPARE(folderProblem(path, opened), QStringLiteral("保存先のフォルダーが見つかりません。"));
+}
+
+void TestFolderListing::folderProblemSeesADriveThatWentAway() {
+    // A drive mounted on a folder, opened there, then unmounted: the bare mount point is left,
+    // on the disk that holds its parent.
+    const QString mountPoint = m_root + QStringLiteral("/drive");
+    QVERIFY(QDir(m_root).mkdir(QStringLiteral("drive")));
+    const SmallDiskRun run = smalldisk::run(mountPoint, 1024 * 1024, [](const QString& folder) {
+        const FolderIdentity opened = identifyFolder(folder);
+        const QString mounted = folderProblem(folder, opened);
+        if (::umount2(folder.toUtf8().constData(), MNT_DETACH) != 0)
+            return QByteArray("umount failed");
+        return (mounted.isEmpty() ? QByteArray("still there|") : QByteArray("wrong|")) +
+               folderProblem(folder, opened).toUtf8();
+    });
+    if (!run.skipped.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no drive to mount: ") + run.skipped));
+    QCOMPARE(
+        QString::fromUtf8(run.output),
+        QStringLiteral("still there|フォルダーのあるドライブが取り外されたか、接続が切れています。"
+                       "ドライブを接続し直してから、フォルダーを開き直してください。"));
 }
 
 void TestFolderListing::normalizeFolderPath_data() {

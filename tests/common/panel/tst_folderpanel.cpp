@@ -19,12 +19,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orv::ui;
 
 namespace {
+
+// As root the test takes a mount namespace of its own before any thread starts, so that the
+// drive it mounts and unmounts is seen by nobody else and goes with the test.
+const bool kOwnMounts = [] {
+    return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
 
 QStringList texts(const QListWidget* list) {
     QStringList out;
@@ -133,6 +142,7 @@ private slots:
     void settingThePathKeepsSelectionOnlyForTheSameFolder();
     void fileListReadsTheFolderAgainOnlyWhenItsPathIsSet();
     void namesThatAreNotUtf8AreListedOpenedAndSaved();
+    void dirListSeesItsDriveGoAway();
 
 private:
     QTemporaryDir m_tree;
@@ -541,6 +551,33 @@ void TestFolderPanel::namesThatAreNotUtf8AreListedOpenedAndSaved() {
     QCOMPARE(rawEntries(folder), QList<QByteArray>{quizName});
     QVERIFY(panel.files->setPath(panel.dirs->path()).ok());
     QCOMPARE(texts(panel.files), QStringList{QStringLiteral("表問.orv")});
+}
+
+void TestFolderPanel::dirListSeesItsDriveGoAway() {
+    if (!kOwnMounts)
+        QSKIP("mounting a drive needs root with a mount namespace of its own (CI runs as root)");
+    const QString mountPoint = m_root + QStringLiteral("/usb");
+    QVERIFY(QDir(m_root).mkdir(QStringLiteral("usb")));
+    auto removeMountPoint = qScopeGuard([&] {
+        ::umount2(mountPoint.toUtf8().constData(), MNT_DETACH);
+        QDir(m_root).rmdir(QStringLiteral("usb"));
+    });
+    QCOMPARE(::mount("tmpfs", mountPoint.toUtf8().constData(), "tmpfs", 0, "size=64k"), 0);
+
+    Panel panel(QStringLiteral("*.orv"));
+    doubleClick(panel.dirs, QStringLiteral("usb"));
+    QCOMPARE(panel.dirs->path(), mountPoint);
+    QCOMPARE(panel.dirs->folderProblem(), QString());
+
+    QCOMPARE(::umount2(mountPoint.toUtf8().constData(), 0), 0);
+    QCOMPARE(panel.dirs->folderProblem(),
+             QStringLiteral("フォルダーのあるドライブが取り外されたか、接続が切れています。"
+                            "ドライブを接続し直してから、フォルダーを開き直してください。"));
+    // Opening the folder again takes it as it is now.
+    QVERIFY(panel.dirs->setPath(mountPoint).ok());
+    QCOMPARE(panel.dirs->folderProblem(), QString());
+    QVERIFY(QDir(m_root).rmdir(QStringLiteral("usb")));
+    QCOMPARE(panel.dirs->folderProblem(), QStringLiteral("保存先のフォルダーが見つかりません。"));
 }
 
 QTEST_MAIN(TestFolderPanel)

@@ -18,7 +18,7 @@ namespace {
 // The four values as plain data, with a log of every change in order.
 class FakeHost : public DocumentHost {
 public:
-    QString doc, aside, name, dir, title = kStartCaption;
+    QString doc, aside, name, dir, problem, title = kStartCaption;
     QStringList log;
 
     QString document() const override { return doc; }
@@ -47,6 +47,7 @@ public:
         log << QStringLiteral("name:") + n;
     }
     QString folder() const override { return dir; }
+    QString folderProblem() const override { return problem; }
     QString caption() const override { return title; }
     void setCaption(const QString& c) override {
         title = c;
@@ -68,6 +69,7 @@ private slots:
     void openFailureRestores_data();
     void openFailureRestores();
     void save();
+    void saveIntoAFolderWithAProblemWritesNothing();
     void saveFailureKeepsCaptionAndFile_data();
     void saveFailureKeepsCaptionAndFile();
     void openThenSaveAddsOneLineEnd_data();
@@ -176,6 +178,24 @@ void TestDocument::save() {
                                     "caption:" + captionFor("sub/新しい.txt")}));
     QCOMPARE(readBytes(dir.filePath("sub/新しい.txt")), QByteArray::fromHex("955c0d0ab6c50d0a"));
     QCOMPARE(host.doc, QStringLiteral("表\r\nｶﾅ"));
+}
+
+void TestDocument::saveIntoAFolderWithAProblemWritesNothing() {
+    // The folder's drive went away: its bare mount point is there, on another disk.
+    QTemporaryDir dir;
+    FakeHost host;
+    host.dir = dir.path();
+    host.name = "quiz.orv";
+    host.doc = "#title:x\r\n";
+    host.problem = QStringLiteral("フォルダーのあるドライブが取り外されたか、接続が切れています。");
+    const orv::Status saved = saveDocument(host);
+    QVERIFY(!saved.ok());
+    QCOMPARE(saved.failure().what, QStringLiteral("ファイルに書き込めませんでした。"));
+    QCOMPARE(saved.failure().path, dir.filePath("quiz.orv"));
+    QCOMPARE(saved.failure().reason, host.problem);
+    QCOMPARE(host.log, QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TestDocument::saveFailureKeepsCaptionAndFile_data() {
