@@ -7,8 +7,9 @@
 // - Type/…: one character typed at the start, the middle or the end, again and again;
 //   TypeAlternating types at the start and the end in turn, so that every key has to fix up
 //   the cached block starts of the whole text; Enter/Join make and remove a line end;
-// - Locate: lineStart and lineOf of random lines and positions, then the same right after an
-//   edit at the start (the first look-up after it fixes the cache up);
+// - Locate: lineStart, lineOf, lfPosition and positionFromLf of random lines and positions,
+//   then the same right after an edit at the start (the first look-up after it fixes the cache
+//   up);
 // - PasteAndRemove: 10 MB pasted into the middle and removed again; RemoveAll: Select all and
 //   Delete;
 // - IndexOfAfterEdit: a character typed, then the needle near the end searched; its peer
@@ -224,6 +225,8 @@ void Locate(benchmark::State& state) {
         const qsizetype line = random.bounded(buffer.lineCount());
         benchmark::DoNotOptimize(buffer.lineStart(line));
         benchmark::DoNotOptimize(buffer.lineOf(random.bounded(buffer.length())));
+        benchmark::DoNotOptimize(buffer.lfPosition(random.bounded(buffer.length())));
+        benchmark::DoNotOptimize(buffer.positionFromLf(random.bounded(buffer.lfLength())));
     }
 }
 BENCHMARK(Locate)->ArgName("after_edit")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

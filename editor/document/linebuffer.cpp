@@ -169,6 +169,7 @@ void LineBuffer::setText(QString text) {
     m_base = std::move(text);
     m_length = m_base.size();
     m_lineCount = 0;
+    m_crLfCount = 0;
     m_pristine = true;
 
     const size_t blockSize = size_t(m_blockSize);
@@ -184,78 +185,98 @@ void LineBuffer::setText(QString text) {
         }
         block.lines.push_back(Line::view(start, length, end));
         block.chars += length + lineEndLength(end);
+        block.crLfs += end == LineEnd::CrLf;
         ++m_lineCount;
     });
     block.baseStart = block.lines.front().offset();
     m_blocks.push_back(std::move(block));
+    for (const Block& b : m_blocks)
+        m_crLfCount += b.crLfs;
 
-    m_startLine.assign(m_blocks.size(), 0);
-    m_startPos.assign(m_blocks.size(), 0);
+    m_starts.assign(m_blocks.size(), Start());
     m_validStarts = 1;
 }
 
 // ---- block starts
 
-void LineBuffer::extendStartsToLine(qsizetype line) const {
+template <class Key> size_t LineBuffer::blockAt(qsizetype target, Key key) const {
     size_t v = m_validStarts;
+    // Carried in registers from one block to the next, not read back from the cache.
+    Start start = m_starts[v - 1];
     while (v < m_blocks.size()) {
-        const qsizetype next = m_startLine[v - 1] + qsizetype(m_blocks[v - 1].lines.size());
-        if (next > line)
+        const Block& before = m_blocks[v - 1];
+        start.line += qsizetype(before.lines.size());
+        start.pos += before.chars;
+        start.crLfs += before.crLfs;
+        if (key(start) > target)
             break;
-        m_startLine[v] = next;
-        m_startPos[v] = m_startPos[v - 1] + m_blocks[v - 1].chars;
+        m_starts[v] = start;
         ++v;
     }
     m_validStarts = v;
-}
-
-void LineBuffer::extendStartsToPosition(qsizetype position) const {
-    size_t v = m_validStarts;
-    while (v < m_blocks.size()) {
-        const qsizetype next = m_startPos[v - 1] + m_blocks[v - 1].chars;
-        if (next > position)
-            break;
-        m_startLine[v] = m_startLine[v - 1] + qsizetype(m_blocks[v - 1].lines.size());
-        m_startPos[v] = next;
-        ++v;
-    }
-    m_validStarts = v;
+    const auto first = m_starts.begin();
+    const auto found = std::partition_point(first, first + qsizetype(v),
+                                            [&](const Start& s) { return key(s) <= target; });
+    return size_t(found - first) - 1;
 }
 
 void LineBuffer::invalidateStartsAfter(size_t block) {
-    m_startLine.resize(m_blocks.size());
-    m_startPos.resize(m_blocks.size());
+    m_starts.resize(m_blocks.size());
     m_validStarts = std::clamp<size_t>(block + 1, 1, std::min(m_validStarts, m_blocks.size()));
 }
 
 LineBuffer::Where LineBuffer::findLine(qsizetype line) const {
-    extendStartsToLine(line);
-    const auto first = m_startLine.begin();
-    const size_t b =
-        size_t(std::upper_bound(first, first + qsizetype(m_validStarts), line) - first) - 1;
+    const size_t b = blockAt(line, [](const Start& s) { return s.line; });
     const Block& block = m_blocks[b];
-    const size_t index = size_t(line - m_startLine[b]);
-    qsizetype start = m_startPos[b];
-    for (size_t i = 0; i < index; ++i)
+    const Start& s = m_starts[b];
+    const size_t index = size_t(line - s.line);
+    qsizetype start = s.pos, crLfs = s.crLfs;
+    for (size_t i = 0; i < index; ++i) {
         start += block.lines[i].fullLength();
-    return {b, index, line, start};
+        crLfs += block.lines[i].end() == LineEnd::CrLf;
+    }
+    return {b, index, line, start, crLfs};
 }
 
 LineBuffer::Where LineBuffer::findPosition(qsizetype position) const {
-    extendStartsToPosition(position);
-    const auto first = m_startPos.begin();
-    const size_t b =
-        size_t(std::upper_bound(first, first + qsizetype(m_validStarts), position) - first) - 1;
+    const size_t b = blockAt(position, [](const Start& s) { return s.pos; });
     const Block& block = m_blocks[b];
-    qsizetype start = m_startPos[b];
+    const Start& s = m_starts[b];
+    qsizetype start = s.pos, crLfs = s.crLfs;
     size_t i = 0;
     for (;; ++i) {
-        const qsizetype full = block.lines[i].fullLength();
+        const Line& l = block.lines[i];
+        const qsizetype full = l.fullLength();
         if (position < start + full || i + 1 == block.lines.size())
             break;
         start += full;
+        crLfs += l.end() == LineEnd::CrLf;
     }
-    return {b, i, m_startLine[b] + qsizetype(i), start};
+    return {b, i, s.line + qsizetype(i), start, crLfs};
+}
+
+qsizetype LineBuffer::lfPosition(qsizetype position) const {
+    Q_ASSERT(position >= 0 && position <= m_length);
+    position = std::clamp<qsizetype>(position, 0, m_length);
+    const Where where = findPosition(position);
+    return std::min(position, where.start + lineAt(where).length()) - where.crLfs;
+}
+
+qsizetype LineBuffer::positionFromLf(qsizetype lfPosition) const {
+    Q_ASSERT(lfPosition >= 0 && lfPosition <= lfLength());
+    lfPosition = std::clamp<qsizetype>(lfPosition, 0, lfLength());
+    const size_t b = blockAt(lfPosition, [](const Start& s) { return s.pos - s.crLfs; });
+    const Block& block = m_blocks[b];
+    qsizetype start = m_starts[b].pos;
+    qsizetype lfStart = start - m_starts[b].crLfs;
+    for (size_t i = 0;; ++i) {
+        const Line& l = block.lines[i];
+        const qsizetype lfFull = l.length() + (l.end() == LineEnd::None ? 0 : 1);
+        if (lfPosition < lfStart + lfFull || i + 1 == block.lines.size())
+            return start + (lfPosition - lfStart);
+        start += l.fullLength();
+        lfStart += lfFull;
+    }
 }
 
 LineEnd LineBuffer::endBefore(const Where& where) const {
@@ -590,8 +611,7 @@ void LineBuffer::replaceLines(qsizetype first, qsizetype last, std::vector<Line>
         const auto [from, to] = moved();
         head.insert(head.end(), from, to);
         recount(z.block);
-        m_blocks.erase(m_blocks.begin() + qsizetype(a.block) + 1,
-                       m_blocks.begin() + qsizetype(z.block));
+        eraseBlocks(a.block + 1, z.block);
     }
     recount(a.block);
     if (everything)
@@ -601,10 +621,14 @@ void LineBuffer::replaceLines(qsizetype first, qsizetype last, std::vector<Line>
 
 void LineBuffer::recount(size_t block) {
     Block& b = m_blocks[block];
-    qsizetype chars = 0;
-    for (const Line& l : b.lines)
+    qsizetype chars = 0, crLfs = 0;
+    for (const Line& l : b.lines) {
         chars += l.fullLength();
+        crLfs += l.end() == LineEnd::CrLf;
+    }
     b.chars = chars;
+    m_crLfCount += crLfs - b.crLfs;
+    b.crLfs = crLfs;
     b.baseStart = baseStartOf(b);
 }
 
@@ -624,6 +648,12 @@ qsizetype LineBuffer::baseStartOf(const Block& block) const {
         at += end.size();
     }
     return start;
+}
+
+void LineBuffer::eraseBlocks(size_t first, size_t end) {
+    for (size_t b = first; b < end; ++b)
+        m_crLfCount -= m_blocks[b].crLfs;
+    m_blocks.erase(m_blocks.begin() + qsizetype(first), m_blocks.begin() + qsizetype(end));
 }
 
 void LineBuffer::splitBlock(size_t block) {
@@ -652,7 +682,7 @@ void LineBuffer::normalizeBlocks(size_t first, size_t end) {
     // Empty blocks go, unless the block is the last one left.
     for (size_t b = end; b-- > first;) {
         if (m_blocks[b].lines.empty() && m_blocks.size() > 1) {
-            m_blocks.erase(m_blocks.begin() + qsizetype(b));
+            eraseBlocks(b, b + 1);
             --end;
         }
     }
@@ -678,8 +708,9 @@ void LineBuffer::normalizeBlocks(size_t first, size_t end) {
         std::vector<Line>& from = m_blocks[left + 1].lines;
         into.insert(into.end(), std::make_move_iterator(from.begin()),
                     std::make_move_iterator(from.end()));
-        m_blocks.erase(m_blocks.begin() + qsizetype(left) + 1);
         recount(left);
+        m_crLfCount -= m_blocks[left + 1].crLfs; // its lines are counted in `left` now
+        m_blocks.erase(m_blocks.begin() + qsizetype(left) + 1);
         touched = std::min(touched, left);
         if (m_blocks[left].lines.size() > size)
             splitBlock(left);
@@ -692,19 +723,20 @@ void LineBuffer::normalizeBlocks(size_t first, size_t end) {
 // ---- checks
 
 bool LineBuffer::checkConsistency() const {
-    if (m_blocks.empty() || m_startLine.size() != m_blocks.size() ||
-        m_startPos.size() != m_blocks.size() || m_validStarts < 1 ||
+    if (m_blocks.empty() || m_starts.size() != m_blocks.size() || m_validStarts < 1 ||
         m_validStarts > m_blocks.size())
         return false;
-    qsizetype lines = 0, total = 0;
+    qsizetype lines = 0, total = 0, crLfs = 0;
     LineEnd previous = LineEnd::Lf;
     for (size_t b = 0; b < m_blocks.size(); ++b) {
         const Block& block = m_blocks[b];
         if (block.lines.empty() || block.lines.size() > size_t(m_blockSize))
             return false;
-        if (b < m_validStarts && (m_startLine[b] != lines || m_startPos[b] != total))
+        const Start& start = m_starts[b];
+        if (b < m_validStarts &&
+            (start.line != lines || start.pos != total || start.crLfs != crLfs))
             return false;
-        qsizetype blockChars = 0;
+        qsizetype blockChars = 0, blockCrLfs = 0;
         for (const Line& l : block.lines) {
             if (!l.isOwned() && (l.offset() < 0 || l.offset() + l.length() > m_base.size()))
                 return false;
@@ -719,14 +751,17 @@ bool LineBuffer::checkConsistency() const {
                 return false;
             previous = l.end();
             blockChars += l.fullLength();
+            blockCrLfs += l.end() == LineEnd::CrLf;
             ++lines;
         }
-        if (blockChars != block.chars || block.baseStart != baseStartOf(block))
+        if (blockChars != block.chars || blockCrLfs != block.crLfs ||
+            block.baseStart != baseStartOf(block))
             return false;
         total += blockChars;
+        crLfs += blockCrLfs;
     }
     return previous == LineEnd::None && lines == m_lineCount && total == m_length &&
-           (!m_pristine || m_base.size() == m_length);
+           crLfs == m_crLfCount && (!m_pristine || m_base.size() == m_length);
 }
 
 } // namespace kardo

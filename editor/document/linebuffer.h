@@ -71,6 +71,15 @@ public:
     // length (the place before its end).
     qsizetype position(qsizetype line, qsizetype column) const { return lineStart(line) + column; }
 
+    // Added for the text view: positions in the text as a plain text box and a screen reader
+    // count them, each line end one character (the text with its line ends written as "\n").
+    // lfPosition(position) is position less the CR LFs before it; a position between the CR and
+    // the LF of a CR LF counts as the place before that line end. positionFromLf() gives the
+    // position back (never one between a CR and its LF); lfLength() is the length so counted.
+    qsizetype lfPosition(qsizetype position) const;
+    qsizetype positionFromLf(qsizetype lfPosition) const;
+    qsizetype lfLength() const { return m_length - m_crLfCount; }
+
     // Inserts `text` at `position` (0 <= position <= length()). Line ends inside `text` make
     // lines, and a CR or LF next to the place joins with what is there as the flat string says
     // (a CR inserted before an LF makes a CR LF with it).
@@ -128,8 +137,16 @@ private:
     struct Block {
         std::vector<Line> lines;
         qsizetype chars = 0; // of its lines, line ends included
+        qsizetype crLfs = 0; // of its lines that end in CR LF
         // Where the block's whole text lies unedited in m_base, in one piece; -1 when not.
         qsizetype baseStart = -1;
+    };
+
+    // Where a block starts: its first line, its position, the CR LFs before it.
+    struct Start {
+        qsizetype line = 0;
+        qsizetype pos = 0;
+        qsizetype crLfs = 0;
     };
 
     // Where a line or a position is found.
@@ -138,13 +155,14 @@ private:
         size_t index;    // in the block
         qsizetype line;  // in the text
         qsizetype start; // position of the line's first character
+        qsizetype crLfs; // CR LF line ends before the line
     };
 
     Where findLine(qsizetype line) const;
     Where findPosition(qsizetype position) const;
-    // Extends the cache of block starts until it covers the line or the position.
-    void extendStartsToLine(qsizetype line) const;
-    void extendStartsToPosition(qsizetype position) const;
+    // The last block whose key(Start) is at most `target`, after extending the cache of block
+    // starts as far as that needs.
+    template <class Key> size_t blockAt(qsizetype target, Key key) const;
     void invalidateStartsAfter(size_t block);
     const Line& lineAt(const Where& where) const {
         return m_blocks[where.block].lines[where.index];
@@ -165,6 +183,7 @@ private:
     void splitBlock(size_t block);
     // The block's character count and where it lies in m_base, after an edit of its lines.
     void recount(size_t block);
+    void eraseBlocks(size_t first, size_t end);
     qsizetype baseStartOf(const Block& block) const;
 
     int m_blockSize;
@@ -172,11 +191,11 @@ private:
     std::vector<Block> m_blocks;
     qsizetype m_length = 0;
     qsizetype m_lineCount = 0;
+    qsizetype m_crLfCount = 0;
     bool m_pristine = true; // the text is m_base, unedited
-    // The first line and position of each block, valid for blocks [0, m_validStarts); fixed up
-    // on demand after an edit.
-    mutable std::vector<qsizetype> m_startLine;
-    mutable std::vector<qsizetype> m_startPos;
+    // Where each block starts, valid for blocks [0, m_validStarts); fixed up on demand after an
+    // edit.
+    mutable std::vector<Start> m_starts;
     mutable size_t m_validStarts = 1;
 };
 

@@ -92,10 +92,22 @@ void compareWithModel(const LineBuffer& buffer, const QString& model, QRandomGen
         QCOMPARE(buffer.position(i, lines[i].text.size()), lines[i].start + lines[i].text.size());
     }
     qsizetype expectedLine = 0;
+    // Positions with each line end counted as one: a CR LF counts one, a place between its CR
+    // and LF is the place before it.
+    qsizetype crLfsBefore = 0;
+    QCOMPARE(buffer.lfLength(), model.size() - model.count(QStringLiteral("\r\n")));
     for (qsizetype position = 0; position <= model.size(); ++position) {
         while (expectedLine + 1 < lines.size() && lines[expectedLine + 1].start <= position)
             ++expectedLine;
         QCOMPARE(buffer.lineOf(position), expectedLine);
+        const bool insideCrLf = position > 0 && position < model.size() &&
+                                model.at(position - 1) == u'\r' && model.at(position) == u'\n';
+        if (position >= 2 && model.at(position - 2) == u'\r' && model.at(position - 1) == u'\n')
+            ++crLfsBefore;
+        const qsizetype lf = insideCrLf ? position - 1 - crLfsBefore : position - crLfsBefore;
+        QCOMPARE(buffer.lfPosition(position), lf);
+        if (!insideCrLf)
+            QCOMPARE(buffer.positionFromLf(lf), position);
     }
     for (int k = 0; k < 4; ++k) {
         const qsizetype position = random.bounded(model.size() + 1);
