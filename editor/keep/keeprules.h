@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The rules of the editor's safety net: where the copies of discarded and unsaved texts are
+// kept, how they are named, which old copies go, and when an unsaved text is written again.
+namespace kardo::keep {
+
+// The editor's folder for kept texts: $XDG_STATE_HOME/kardo when that is an absolute path,
+// otherwise ~/.local/state/kardo. `stateHome` and `home` are the variables' values.
+QString stateFolder(const QString& stateHome, const QString& home);
+// The same from the process's environment.
+QString stateFolder();
+
+// The name of a discarded copy: the time, then the file name box's name, then ".txt":
+// "2026-12-20T13-05-07 quiz.orv.txt". `number` > 1 tells copies of the same second apart:
+// "2026-12-20T13-05-07 quiz.orv (2).txt". The name never leads out of its folder: separators and
+// control characters of the box's name become "_", an empty name gives "2026-12-20T13-05-07.txt",
+// and a long name is shortened so that the whole name stays within 255 bytes in UTF-8.
+QString discardedName(const QDateTime& time, const QString& fileName, int number = 1);
+
+// Whether a name in the copies' folder is one that discardedName() gives (only those are ever
+// pruned; anything else that a user puts there stays).
+bool isDiscardedName(const QString& name);
+
+// One copy in the folder.
+struct KeptCopy {
+    QString name;
+    qint64 size = 0;
+    QDateTime modified;
+};
+
+// The copies to remove so that the newest `maxCount` remain, and no more than `maxBytes` in
+// all; the newest copy always stays, however large. Newest by modification time, then by name.
+QStringList copiesToPrune(QList<KeptCopy> copies, int maxCount, qint64 maxBytes);
+
+inline constexpr int kMaxCopies = 100;
+inline constexpr qint64 kMaxBytes = 200LL * 1024 * 1024;
+
+// The wait from an edit to the writing of the unsaved copy: 2 s, or longer for a text whose
+// last writing took long, so that writing takes at most a twentieth of the editor's time.
+int unsavedDelayMs(qint64 lastWriteMs);
+inline constexpr int kUnsavedDelayMs = 2000;
+
+// Whether the document differs from the text that was last opened, saved or put in by the
+// program. The baseline text is kept as a shared copy (no characters are copied); an exact
+// comparison is made only when an edit has happened since.
+class Baseline {
+public:
+    void reset(const QString& text) {
+        m_text = text;
+        m_edited = false;
+    }
+    void edited() { m_edited = true; }
+    bool hasEdits() const { return m_edited; }
+
+    // An empty text never needs a copy: nothing of it can be lost.
+    bool differs(const QString& current) const {
+        return m_edited && !current.isEmpty() && current != m_text;
+    }
+
+private:
+    QString m_text;
+    bool m_edited = false;
+};
+
+} // namespace kardo::keep

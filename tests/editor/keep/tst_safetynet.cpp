@@ -1,0 +1,253 @@
+#include "codec/cp932.h"
+#include "keep/safetynet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using kardo::keep::SafetyNet;
+
+namespace {
+
+const QDateTime kTime(QDate(2026, 12, 20), QTime(13, 5, 7));
+
+QByteArray saved(const QString& text) {
+    return orv::cp932::encode(text) + "\r\n";
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// The safety net on a folder of its own: the copies it writes, names, prunes and removes.
+class TestSafetyNet : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_document;
+    QString m_fileName = QStringLiteral("quiz.orv");
+
+    QString state() const { return m_dir->filePath(QStringLiteral("state/kardo")); }
+    QString discarded() const { return state() + QStringLiteral("/discarded"); }
+    QStringList copies() const {
+        return QDir(discarded()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    std::unique_ptr<SafetyNet> makeNet() {
+        auto net = std::make_unique<SafetyNet>([this] { return m_document; },
+                                               [this] { return m_fileName; });
+        net->setFolder(state());
+        net->setClock([] { return kTime; });
+        return net;
+    }
+
+    // The document becomes `text` by an edit.
+    void edit(SafetyNet& net, const QString& text) {
+        m_document = text;
+        net.noteEdit();
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_document.clear();
+        m_fileName = QStringLiteral("quiz.orv");
+    }
+
+    void discardedTextKeepsTheSavedBytes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Japanese lines") << QStringLiteral("問題\r\n#title:表示\r\n");
+        QTest::newRow("lone LF and CR") << QStringLiteral("a\nb\rc");
+        QTest::newRow("unencodable") << QStringLiteral("\u00E9\U0001F600");
+        QTest::newRow("NUL") << QStringLiteral("a").append(QChar(0)).append(u'b');
+    }
+    void discardedTextKeepsTheSavedBytes() {
+        QFETCH(QString, text);
+        auto net = makeNet();
+        net->setClean(QStringLiteral("opened"));
+        edit(*net, text);
+        net->keepDiscarded();
+        QCOMPARE(copies(), QStringList{"2026-12-20T13-05-07 quiz.orv.txt"});
+        QCOMPARE(bytesOf(discarded() + QStringLiteral("/2026-12-20T13-05-07 quiz.orv.txt")),
+                 saved(text));
+        // Asked again (the close box after F4), it keeps nothing more.
+        net->keepDiscarded();
+        QCOMPARE(copies().size(), 1);
+    }
+
+    void unchangedTextLeavesNoCopy() {
+        auto net = makeNet();
+        net->setClean(QStringLiteral("opened"));
+        net->keepDiscarded(); // no edit
+        edit(*net, QStringLiteral("changed"));
+        edit(*net, QStringLiteral("opened")); // and back
+        net->keepDiscarded();
+        edit(*net, QString()); // emptied: nothing to lose
+        net->keepDiscarded();
+        QVERIFY(!QFileInfo::exists(discarded()) || copies().isEmpty());
+        QVERIFY(net->unsavedPath().isEmpty() || !QFileInfo::exists(net->unsavedPath()));
+    }
+
+    void copiesOfOneSecondAreNumbered() {
+        auto net = makeNet();
+        for (const char* text : {"one", "two", "three"}) {
+            net->setClean(QString());
+            edit(*net, QString::fromLatin1(text));
+            net->keepDiscarded();
+        }
+        m_fileName = QStringLiteral("../../escape");
+        net->setClean(QString());
+        edit(*net, QStringLiteral("four"));
+        net->keepDiscarded();
+        QCOMPARE(copies(), (QStringList{"2026-12-20T13-05-07 .._.._escape.txt",
+                                        "2026-12-20T13-05-07 quiz.orv (2).txt",
+                                        "2026-12-20T13-05-07 quiz.orv (3).txt",
+                                        "2026-12-20T13-05-07 quiz.orv.txt"}));
+        QCOMPARE(bytesOf(discarded() + QStringLiteral("/2026-12-20T13-05-07 quiz.orv (3).txt")),
+                 saved(QStringLiteral("three")));
+        QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // The newest 100 stay; a file that the safety net did not make is never removed.
+    void folderKeepsTheNewestHundred() {
+        QVERIFY(QDir().mkpath(discarded()));
+        for (int i = 0; i < 100; ++i) {
+            const QString path =
+                discarded() + QLatin1Char('/') +
+                kardo::keep::discardedName(kTime.addDays(-1).addSecs(i), QStringLiteral("old"));
+            writeFile(path, "old");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(
+                file.setFileTime(kTime.addDays(-1).addSecs(i), QFileDevice::FileModificationTime));
+        }
+        writeFile(discarded() + QStringLiteral("/notes.txt"), "mine");
+        auto net = makeNet();
+        edit(*net, QStringLiteral("new"));
+        net->keepDiscarded();
+        const QStringList names = copies();
+        QCOMPARE(names.size(), 101);
+        QVERIFY(names.contains(QStringLiteral("notes.txt")));
+        QVERIFY(names.contains(QStringLiteral("2026-12-20T13-05-07 quiz.orv.txt")));
+        QVERIFY(!names.contains(QStringLiteral("2026-12-19T13-05-07 old.txt"))); // the oldest
+        QVERIFY(names.contains(QStringLiteral("2026-12-19T13-05-08 old.txt")));
+    }
+
+    // No more than 200 MB in all: sparse files stand for large copies.
+    void folderKeepsAtMost200MB() {
+        QVERIFY(QDir().mkpath(discarded()));
+        const QStringList old = {"2026-12-18T00-00-00 a.txt", "2026-12-19T00-00-00 b.txt"};
+        for (int i = 0; i < old.size(); ++i) {
+            QFile file(discarded() + QLatin1Char('/') + old[i]);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(150LL << 20));
+            QVERIFY(file.setFileTime(kTime.addDays(i - 2), QFileDevice::FileModificationTime));
+        }
+        auto net = makeNet();
+        edit(*net, QStringLiteral("new"));
+        net->keepDiscarded();
+        QCOMPARE(copies(),
+                 (QStringList{"2026-12-19T00-00-00 b.txt", "2026-12-20T13-05-07 quiz.orv.txt"}));
+    }
+
+    void unsavedCopyFollowsEdits() {
+        auto net = makeNet();
+        net->setClean(QStringLiteral("opened"));
+        edit(*net, QStringLiteral("first edit"));
+        QVERIFY(net->unsavedWritePending());
+        QVERIFY(net->unsavedPath().isEmpty()); // not before the delay
+        QTRY_VERIFY_WITH_TIMEOUT(!net->unsavedWritePending(), 5000);
+        const QString unsaved = state() + QStringLiteral("/unsaved.txt");
+        QCOMPARE(net->unsavedPath(), unsaved);
+        QCOMPARE(bytesOf(unsaved), saved(QStringLiteral("first edit")));
+
+        // Edits within the delay give one write, with the last text.
+        QElapsedTimer clock;
+        clock.start();
+        edit(*net, QStringLiteral("second"));
+        edit(*net, QStringLiteral("third"));
+        QTRY_VERIFY_WITH_TIMEOUT(bytesOf(unsaved) == saved(QStringLiteral("third")), 5000);
+        QVERIFY(clock.elapsed() >= 1900);
+
+        // Saved: the copy goes.
+        net->setClean(QStringLiteral("third"));
+        QVERIFY(!QFileInfo::exists(unsaved));
+        // Discarded: the copy goes, the discarded copy holds the text.
+        edit(*net, QStringLiteral("fourth"));
+        net->writeUnsaved();
+        QCOMPARE(bytesOf(unsaved), saved(QStringLiteral("fourth")));
+        net->keepDiscarded();
+        QVERIFY(!QFileInfo::exists(unsaved));
+        QCOMPARE(bytesOf(discarded() + QStringLiteral("/2026-12-20T13-05-07 quiz.orv.txt")),
+                 saved(QStringLiteral("fourth")));
+        // Edited back to the clean text: the copy goes at the next write.
+        edit(*net, QStringLiteral("fifth"));
+        net->writeUnsaved();
+        QVERIFY(QFileInfo::exists(unsaved));
+        edit(*net, QStringLiteral("fourth"));
+        net->writeUnsaved();
+        QVERIFY(!QFileInfo::exists(unsaved));
+    }
+
+    // Two editors at once keep two unsaved copies; one left by an editor that ended without
+    // removing it (a crash) is kept among the discarded texts before its place is used again.
+    void unsavedPlaces() {
+        auto first = makeNet();
+        auto second = makeNet();
+        edit(*first, QStringLiteral("first"));
+        first->writeUnsaved();
+        edit(*second, QStringLiteral("second"));
+        second->writeUnsaved();
+        QCOMPARE(first->unsavedPath(), state() + QStringLiteral("/unsaved.txt"));
+        QCOMPARE(second->unsavedPath(), state() + QStringLiteral("/unsaved 2.txt"));
+        first->setClean(QStringLiteral("first"));
+        QCOMPARE(bytesOf(second->unsavedPath()), saved(QStringLiteral("second")));
+
+        second.reset(); // its lock goes with it, its copy stays, as after a crash
+        QFile::remove(state() + QStringLiteral("/unsaved 2.txt.lock"));
+        QFile left(state() + QStringLiteral("/unsaved 2.txt"));
+        QVERIFY(left.open(QIODevice::ReadWrite));
+        QVERIFY(left.setFileTime(kTime.addSecs(-60), QFileDevice::FileModificationTime));
+        left.close();
+        auto third = makeNet();
+        auto fourth = makeNet();
+        edit(*third, QStringLiteral("third"));
+        third->writeUnsaved(); // the first still holds unsaved.txt
+        edit(*fourth, QStringLiteral("fourth"));
+        fourth->writeUnsaved();
+        QCOMPARE(third->unsavedPath(), state() + QStringLiteral("/unsaved 2.txt"));
+        QCOMPARE(bytesOf(third->unsavedPath()), saved(QStringLiteral("third")));
+        QCOMPARE(bytesOf(discarded() + QStringLiteral("/2026-12-20T13-04-07 unsaved.txt")),
+                 saved(QStringLiteral("second")));
+        QCOMPARE(fourth->unsavedPath(), state() + QStringLiteral("/unsaved 3.txt"));
+    }
+
+    // A copy that cannot be written is reported, and the command goes on.
+    void failureDoesNotStopTheCommand() {
+        writeFile(m_dir->filePath(QStringLiteral("state")), "a file, not a folder");
+        auto net = makeNet();
+        edit(*net, QStringLiteral("text"));
+        net->writeUnsaved();
+        net->keepDiscarded();
+        QVERIFY(net->unsavedPath().isEmpty());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"state"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSafetyNet)
+#include "tst_safetynet.moc"
