@@ -25,7 +25,8 @@ function(orv_add_test name)
         set(ARG_TIMEOUT 300)
     endif()
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
-    if(ARG_ENV)
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")
-    endif()
+    # What the programs keep for the user (the editor's copies of discarded texts) stays in the
+    # build tree, one folder for each test.
+    list(APPEND ARG_ENV "XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/state/${name}")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")
 endfunction()

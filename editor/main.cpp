@@ -1,5 +1,6 @@
 #include "platform/program.h"
 #include "window/form1.h"
+#include "window/sessionend.h"
 
 #include <QApplication>
 
@@ -10,6 +11,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvello.Kardo"));
     const bool minimized = orv::ui::takeStartMinimizedRequest();
     kardo::Form1 window;
+    // The end of the session ends the editor as its quit command does.
+    kardo::endOnSignals([] { orv::ui::endProgram(); });
     if (minimized)
         window.showMinimized();
     else

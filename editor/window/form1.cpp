@@ -2,6 +2,7 @@
 
 #include "document/search.h"
 #include "kardo/version.h"
+#include "keep/safetynet.h"
 #include "panel/folderpanel.h"
 #include "platform/geometry.h"
 #include "platform/line.h"
@@ -12,6 +13,7 @@
 #include "window/windowsystem.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QIcon>
@@ -73,6 +75,15 @@ Form1::Form1(QWidget* parent)
 
     setCaption(kStartCaption);
     m_T->setFocus();
+
+    // Keeps what the commands discard, and the changed document while it is open.
+    m_net = new keep::SafetyNet([this] { return m_T->text(); }, [this] { return m_fbox->text(); },
+                                this);
+    connect(m_T, &QPlainTextEdit::textChanged, m_net, &keep::SafetyNet::noteEdit);
+    // A logout asks first, and may end the editor without closing its window.
+    auto keep = [this] { m_net->keepDiscarded(); };
+    connect(qApp, &QGuiApplication::commitDataRequest, this, keep, Qt::DirectConnection);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, keep);
 }
 
 Form1::~Form1() = default;
@@ -225,16 +236,24 @@ void Form1::setPrintOutputFile(const QString& pdfPath) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    m_net->keepDiscarded();
     finishPrinting();
     event->accept();
 }
 
-void Form1::runFileCommand(const std::function<orv::Status()>& command) {
+bool Form1::runFileCommand(const std::function<orv::Status()>& command) {
     const orv::Status status = [&command] {
         BusyCursor cursor;
         return command();
     }();
     reportIfFailed(status);
+    return status.ok();
+}
+
+void Form1::replaceKeeping(const std::function<void()>& command) {
+    m_net->keepDiscarded();
+    command();
+    m_net->setClean(document());
 }
 
 void Form1::reportIfFailed(const orv::Status& status) {
@@ -243,23 +262,33 @@ void Form1::reportIfFailed(const orv::Status& status) {
 }
 
 void Form1::openFromButton() {
-    runFileCommand([this] { return openDocument(*this, OpenForm::Button); });
+    open(OpenForm::Button);
 }
 
 void Form1::openFromMenu() {
-    runFileCommand([this] { return openDocument(*this, OpenForm::Menu); });
+    open(OpenForm::Menu);
+}
+
+void Form1::open(OpenForm form) {
+    // The document is discarded only when the file has been read; a failed Open keeps it.
+    const QString previous = m_net->hasEdits() ? document() : QString();
+    if (!runFileCommand([this, form] { return openDocument(*this, form); }))
+        return;
+    m_net->keepDiscarded(previous);
+    m_net->setClean(document());
 }
 
 void Form1::save() {
-    runFileCommand([this] { return saveDocument(*this); });
+    if (runFileCommand([this] { return saveDocument(*this); }))
+        m_net->setClean(document());
 }
 
 void Form1::newFile() {
-    newDocument(*this);
+    replaceKeeping([this] { newDocument(*this); });
 }
 
 void Form1::clearAll() {
-    kardo::clearAll(*this);
+    replaceKeeping([this] { kardo::clearAll(*this); });
 }
 
 void Form1::takeFileName() {
@@ -312,11 +341,11 @@ void Form1::showCaution() {
 }
 
 void Form1::showUsage() {
-    replaceDocument(kUsageText);
+    replaceKeeping([this] { replaceDocument(kUsageText); });
 }
 
 void Form1::showSupport() {
-    replaceDocument(kSupportText);
+    replaceKeeping([this] { replaceDocument(kSupportText); });
 }
 
 void Form1::showVersion() {
@@ -326,6 +355,7 @@ void Form1::showVersion() {
 }
 
 void Form1::quit() {
+    m_net->keepDiscarded();
     finishPrinting();
     orv::ui::endProgram();
 }

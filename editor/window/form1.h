@@ -20,6 +20,10 @@ class FileList;
 
 namespace kardo {
 
+namespace keep {
+class SafetyNet;
+}
+
 class DocumentBox;
 class DocumentPrinter;
 
@@ -60,8 +64,12 @@ private:
     void showVersion();
     void quit();
 
-    // Runs Open or Save under the wait cursor, then reports a failure.
-    void runFileCommand(const std::function<orv::Status()>& command);
+    void open(OpenForm form);
+    // Runs Open or Save under the wait cursor, then reports a failure; tells whether it worked.
+    bool runFileCommand(const std::function<orv::Status()>& command);
+    // Runs a command that replaces the document with a text of the program's, after the
+    // safety net has kept the document if it was changed.
+    void replaceKeeping(const std::function<void()>& command);
     void reportIfFailed(const orv::Status& status);
     void finishPrinting();
 
@@ -89,6 +97,7 @@ private:
     QLabel* m_z = nullptr;
     QString m_caption;
     std::unique_ptr<DocumentPrinter> m_printer;
+    keep::SafetyNet* m_net = nullptr;
 };
 
 } // namespace kardo

@@ -1,0 +1,240 @@
+#include "codec/cp932.h"
+#include "platform/messagebox.h"
+#include "platform/program.h"
+#include "support/testfiles.h"
+#include "window/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using kardo::Form1;
+using kardo::testing::readBytes;
+using kardo::testing::writeBytes;
+
+namespace {
+
+// The file that each test opens first, and the other one that Open replaces it with.
+const QByteArray kQuizBytes = QByteArray::fromHex("2374 6974 6c65 3a95 5c8e a60d 0a");
+const QByteArray kOtherBytes = "other\r\n";
+
+} // namespace
+
+// What the editor's commands discard is kept, byte for byte as a Save would write it, and
+// nothing of that shows in the window.
+class TestKeptDocuments : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void discardsKeepAChangedText_data();
+    void discardsKeepAChangedText();
+    void discardsOfAnUnchangedTextKeepNothing_data() { discardsKeepAChangedText_data(); }
+    void discardsOfAnUnchangedTextKeepNothing();
+    void failedOpenKeepsNothing();
+    void savedTextNeedsNoCopy();
+    void unsavedCopyWhileChanged();
+
+private:
+    void openWindow();
+    QWidget* child(const char* name) const {
+        QWidget* found = m_window->findChild<QWidget*>(QString::fromUtf8(name));
+        if (!found)
+            qFatal("no element %s", name);
+        return found;
+    }
+    QAction* action(const char* name) const {
+        return m_window->findChild<QAction*>(QString::fromUtf8(name));
+    }
+    QLineEdit* fbox() const { return qobject_cast<QLineEdit*>(child("fbox")); }
+    // Opens quiz.orv with the button, as the user does.
+    void openQuiz();
+    // Types text at the end of the document, as an input method gives it.
+    void type(const QString& text);
+    // Runs the discard command `how`.
+    void discard(const QString& how);
+    QString discardedFolder() const { return m_state->filePath(QStringLiteral("kardo/discarded")); }
+    QStringList kept() const { return QDir(discardedFolder()).entryList(QDir::Files); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_state;
+    std::unique_ptr<Form1> m_window;
+    QList<orv::ui::MessageBoxCall> m_boxes;
+    int m_ends = 0;
+    QString m_startFolder;
+};
+
+void TestKeptDocuments::initTestCase() {
+    orv::ui::setupApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    orv::ui::setMessageBoxHook([this](const orv::ui::MessageBoxCall& call) { m_boxes << call; });
+    orv::ui::setEndProgramHook([this] { ++m_ends; });
+    m_startFolder = QDir::currentPath();
+}
+
+void TestKeptDocuments::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_state = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid() && m_state->isValid());
+    qputenv("XDG_STATE_HOME", m_state->path().toLocal8Bit());
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    writeBytes(m_dir->filePath(QStringLiteral("quiz.orv")), kQuizBytes);
+    writeBytes(m_dir->filePath(QStringLiteral("other.txt")), kOtherBytes);
+    m_boxes.clear();
+    m_ends = 0;
+    openWindow();
+}
+
+void TestKeptDocuments::cleanup() {
+    m_window.reset();
+    QDir::setCurrent(m_startFolder);
+    m_dir.reset();
+    m_state.reset();
+    qunsetenv("XDG_STATE_HOME");
+}
+
+void TestKeptDocuments::openWindow() {
+    m_window = std::make_unique<Form1>();
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestKeptDocuments::openQuiz() {
+    fbox()->setText(QStringLiteral("quiz.orv"));
+    QTest::mouseClick(child("Command2"), Qt::LeftButton);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("カルドリン - quiz.orv"));
+}
+
+void TestKeptDocuments::type(const QString& text) {
+    QWidget* box = child("T");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(box, &event);
+}
+
+void TestKeptDocuments::discard(const QString& how) {
+    QWidget* box = child("T");
+    if (how == QLatin1String("F4")) {
+        QTest::keyClick(box, Qt::Key_F4);
+        QCOMPARE(m_ends, 1);
+    } else if (how == QLatin1String("close box")) {
+        QVERIFY(m_window->close());
+    } else if (how == QLatin1String("Delete")) {
+        QTest::keyClick(fbox(), Qt::Key_Delete);
+    } else if (how == QLatin1String("New button")) {
+        QTest::mouseClick(child("Command4"), Qt::LeftButton);
+    } else if (how == QLatin1String("Clear all")) {
+        QTest::keyClick(box, Qt::Key_F5);
+    } else if (how == QLatin1String("Open button") || how == QLatin1String("F2")) {
+        fbox()->setText(QStringLiteral("other.txt"));
+        if (how == QLatin1String("F2"))
+            QTest::keyClick(box, Qt::Key_F2);
+        else
+            QTest::mouseClick(child("Command2"), Qt::LeftButton);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("カルドリン - other.txt"));
+    } else if (how == QLatin1String("usage")) {
+        action("use")->trigger();
+    } else if (how == QLatin1String("support")) {
+        action("sapo")->trigger();
+    } else {
+        QFAIL("unknown discard");
+    }
+}
+
+void TestKeptDocuments::discardsKeepAChangedText_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("named"); // the file name box's name when the text goes
+    for (const char* how :
+         {"F4", "close box", "Delete", "New button", "Clear all", "usage", "support"})
+        QTest::newRow(how) << QString::fromUtf8(how) << "quiz.orv";
+    QTest::newRow("Open button") << "Open button"
+                                 << "other.txt";
+    QTest::newRow("F2") << "F2"
+                        << "other.txt";
+}
+
+void TestKeptDocuments::discardsKeepAChangedText() {
+    QFETCH(QString, how);
+    QFETCH(QString, named);
+    openQuiz();
+    type(QStringLiteral("追記～"));
+    const QString title = m_window->windowTitle();
+    discard(how);
+
+    const QStringList names = kept();
+    QCOMPARE(names.size(), 1);
+    const QRegularExpression name(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d ") +
+                                  QRegularExpression::escape(named) + QStringLiteral("\\.txt$"));
+    QVERIFY2(name.match(names.first()).hasMatch(), qPrintable(names.first()));
+    // The bytes that a Save of the changed text would have written.
+    QCOMPARE(readBytes(discardedFolder() + QLatin1Char('/') + names.first()),
+             kQuizBytes + orv::cp932::encode(QStringLiteral("追記～")) + "\r\n");
+    // Nothing shows: no box, and the caption is the command's own.
+    QVERIFY(m_boxes.isEmpty());
+    if (how != QLatin1String("Clear all") && !how.contains(QLatin1String("Open")) &&
+        how != QLatin1String("F2"))
+        QCOMPARE(m_window->windowTitle(), title);
+    QVERIFY(!QFileInfo::exists(m_state->filePath(QStringLiteral("kardo/unsaved.txt"))));
+}
+
+void TestKeptDocuments::discardsOfAnUnchangedTextKeepNothing() {
+    QFETCH(QString, how);
+    openQuiz();
+    discard(how);
+    // Put in by the program, the replacing text needs no copy either.
+    if (how != QLatin1String("F4") && how != QLatin1String("close box"))
+        discard(QStringLiteral("close box"));
+    QCOMPARE(kept(), QStringList());
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestKeptDocuments::failedOpenKeepsNothing() {
+    openQuiz();
+    type(QStringLiteral("追記"));
+    fbox()->setText(QStringLiteral("missing.txt"));
+    QTest::keyClick(child("T"), Qt::Key_F2);
+    QCOMPARE(m_boxes.size(), 1); // the failure of the Open
+    QCOMPARE(kept(), QStringList());
+    // The document is still there, and kept when it goes.
+    QVERIFY(m_window->close());
+    QCOMPARE(kept().size(), 1);
+}
+
+void TestKeptDocuments::savedTextNeedsNoCopy() {
+    openQuiz();
+    type(QStringLiteral("追記"));
+    QTest::keyClick(child("T"), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(m_boxes.isEmpty());
+    QTest::keyClick(child("T"), Qt::Key_F4);
+    QCOMPARE(kept(), QStringList());
+}
+
+// While the text differs from the file, the unsaved copy holds it; a Save removes it.
+void TestKeptDocuments::unsavedCopyWhileChanged() {
+    const QString unsaved = m_state->filePath(QStringLiteral("kardo/unsaved.txt"));
+    openQuiz();
+    type(QStringLiteral("追記"));
+    QVERIFY(!QFileInfo::exists(unsaved));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(unsaved), 5000);
+    QCOMPARE(readBytes(unsaved), kQuizBytes + orv::cp932::encode(QStringLiteral("追記")) + "\r\n");
+    QTest::keyClick(child("T"), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(!QFileInfo::exists(unsaved));
+    QTest::qWait(2500);
+    QVERIFY(!QFileInfo::exists(unsaved));
+}
+
+QTEST_MAIN(TestKeptDocuments)
+#include "tst_keptdocuments.moc"
