@@ -500,6 +500,8 @@ void TestTextFile::refusedAccess() {
     }
     QCOMPARE(failure.reason, u"アクセスが拒否されました。"_s);
     QCOMPARE(failure.path, file);
+    // Readable again, for a test that does not run as root.
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
     QCOMPARE(contents(file), "#title:x\r\n"_ba);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"quiz.orv"_s});
 #else
