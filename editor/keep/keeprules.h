@@ -5,7 +5,8 @@
 #include <QString>
 
 // The rules of the editor's safety net: where the copies of discarded and unsaved texts are
-// kept, how they are named, which old copies go, and when an unsaved text is written again.
+// kept, which old copies go, and when an unsaved text is written again. The copies are named
+// and written as orv::keep names and writes them.
 namespace kardo::keep {
 
 // The editor's folder for kept texts: $XDG_STATE_HOME/kardo when that is an absolute path,
@@ -13,17 +14,6 @@ namespace kardo::keep {
 QString stateFolder(const QString& stateHome, const QString& home);
 // The same from the process's environment.
 QString stateFolder();
-
-// The name of a discarded copy: the time, then the file name box's name, then ".txt":
-// "2026-12-20T13-05-07 quiz.orv.txt". `number` > 1 tells copies of the same second apart:
-// "2026-12-20T13-05-07 quiz.orv (2).txt". The name never leads out of its folder: separators and
-// control characters of the box's name become "_", an empty name gives "2026-12-20T13-05-07.txt",
-// and a long name is shortened so that the whole name stays within 255 bytes in UTF-8.
-QString discardedName(const QDateTime& time, const QString& fileName, int number = 1);
-
-// Whether a name in the copies' folder is one that discardedName() gives (only those are ever
-// pruned; anything else that a user puts there stays).
-bool isDiscardedName(const QString& name);
 
 // One copy in the folder.
 struct KeptCopy {

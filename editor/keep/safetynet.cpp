@@ -1,5 +1,6 @@
 #include "keep/safetynet.h"
 
+#include "keep/keptcopy.h"
 #include "textfile/textfile.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QRandomGenerator>
 
 #include <cstdio>
 
@@ -20,14 +20,6 @@ constexpr int kUnsavedPlaces = 64;
 
 QString unsavedName(int place) {
     return place == 1 ? QStringLiteral("unsaved.txt") : QStringLiteral("unsaved %1.txt").arg(place);
-}
-
-// A folder only its user may enter: the copies hold the user's texts.
-bool makePrivateFolder(const QString& path) {
-    if (QFileInfo(path).isDir())
-        return true;
-    return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
-           QFileInfo(path).isDir();
 }
 
 } // namespace
@@ -115,9 +107,8 @@ void SafetyNet::writeUnsaved() {
 }
 
 bool SafetyNet::makeFolders() {
-    const QFileInfo state(m_folder);
-    if (!QDir().mkpath(state.absolutePath()) || !makePrivateFolder(m_folder) ||
-        !makePrivateFolder(discardedFolder())) {
+    if (!orv::keep::makePrivateFolder(m_folder) ||
+        !orv::keep::makePrivateFolder(discardedFolder())) {
         warn(QStringLiteral("文書の控えのフォルダーを作れませんでした: %1")
                  .arg(QDir::toNativeSeparators(discardedFolder())));
         return false;
@@ -172,20 +163,11 @@ void SafetyNet::removeUnsaved() {
 bool SafetyNet::writeDiscardedCopy(const QString& text, const QString& nameSource) {
     if (!makeFolders())
         return false;
-    // Written whole under a hidden name first, then given its name without replacing any
-    // copy of the same name.
-    const QString part =
-        discardedFolder() +
-        QStringLiteral("/.kardo-%1.part").arg(QRandomGenerator::global()->generate64(), 0, 36);
-    const orv::Status written = orv::WriteTextFile(part, text);
-    if (!written) {
-        QFile::remove(part);
+    const orv::Result<QString> kept =
+        orv::keep::writeNewCopy(discardedFolder(), m_now(), nameSource, text);
+    if (!kept) {
         warn(QStringLiteral("破棄した文書の控えを保存できませんでした: %1: %2")
-                 .arg(QDir::toNativeSeparators(discardedFolder()), written.failure().reason));
-        return false;
-    }
-    if (!moveAmongDiscarded(part, m_now(), nameSource)) {
-        QFile::remove(part);
+                 .arg(QDir::toNativeSeparators(kept.failure().path), kept.failure().reason));
         return false;
     }
     prune();
@@ -194,32 +176,19 @@ bool SafetyNet::writeDiscardedCopy(const QString& text, const QString& nameSourc
 
 bool SafetyNet::moveAmongDiscarded(const QString& path, const QDateTime& time,
                                    const QString& nameSource) {
-    for (int number = 1; number <= 1000; ++number) {
-        const QString target =
-            discardedFolder() + QLatin1Char('/') + discardedName(time, nameSource, number);
-        if (QFileInfo::exists(target))
-            continue;
-        QFile file(path);
-        // Refuses to replace a file of that name, so that a copy made at the same moment by
-        // another editor stays.
-        if (file.rename(target))
-            return true;
-        if (!QFileInfo::exists(target)) {
-            warn(QStringLiteral("文書の控えを保存できませんでした: %1: %2")
-                     .arg(QDir::toNativeSeparators(target), file.errorString()));
-            return false;
-        }
-    }
-    warn(QStringLiteral("文書の控えの名前が尽きました: %1")
-             .arg(QDir::toNativeSeparators(discardedFolder())));
-    return false;
+    const orv::Result<QString> moved =
+        orv::keep::moveToNewCopy(path, discardedFolder(), time, nameSource);
+    if (!moved)
+        warn(QStringLiteral("残っていた文書の控えを移せませんでした: %1: %2")
+                 .arg(QDir::toNativeSeparators(moved.failure().path), moved.failure().reason));
+    return moved.ok();
 }
 
 void SafetyNet::prune() {
     QList<KeptCopy> copies;
     const QFileInfoList entries = QDir(discardedFolder()).entryInfoList(QDir::Files);
     for (const QFileInfo& entry : entries) {
-        if (isDiscardedName(entry.fileName()))
+        if (orv::keep::isCopyName(entry.fileName()))
             copies.append({entry.fileName(), entry.size(), entry.lastModified()});
     }
     for (const QString& name : copiesToPrune(copies, kMaxCopies, kMaxBytes)) {

@@ -1,4 +1,5 @@
 #include "codec/cp932.h"
+#include "keep/keptcopy.h"
 #include "keep/safetynet.h"
 
 #include <QDir>
@@ -128,7 +129,7 @@ private slots:
         for (int i = 0; i < 100; ++i) {
             const QString path =
                 discarded() + QLatin1Char('/') +
-                kardo::keep::discardedName(kTime.addDays(-1).addSecs(i), QStringLiteral("old"));
+                orv::keep::copyName(kTime.addDays(-1).addSecs(i), QStringLiteral("old"));
             writeFile(path, "old");
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));

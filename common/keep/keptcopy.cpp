@@ -1,0 +1,138 @@
+#include "keep/keptcopy.h"
+
+#include "textfile/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace orv::keep {
+
+namespace {
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-ddTHH-mm-ss");
+const QString kWhat = QStringLiteral("控えを保存できませんでした。");
+constexpr qsizetype kMaxNameBytes = 255;
+constexpr int kMaxNumber = 1000;
+
+bool unsafe(QChar c) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('/') ||
+        c == QLatin1Char('\\'))
+        return true;
+#ifdef Q_OS_WIN
+    if (QStringView(u"<>:\"|?*").contains(c))
+        return true;
+#endif
+    return false;
+}
+
+// The name as one harmless part of a file name.
+QString safePart(const QString& name) {
+    QString part = name;
+    for (QChar& c : part)
+        if (unsafe(c))
+            c = QLatin1Char('_');
+    return part;
+}
+
+// Cuts `part` at a character boundary so that `fixedBytes` and the part fit the limit.
+QString shortened(const QString& part, qsizetype fixedBytes) {
+    qsizetype bytes = fixedBytes;
+    qsizetype end = 0;
+    while (end < part.size()) {
+        const qsizetype step = part.at(end).isHighSurrogate() && end + 1 < part.size() &&
+                                       part.at(end + 1).isLowSurrogate()
+                                   ? 2
+                                   : 1;
+        const qsizetype size = part.mid(end, step).toUtf8().size();
+        if (bytes + size > kMaxNameBytes)
+            break;
+        bytes += size;
+        end += step;
+    }
+    return part.left(end);
+}
+
+Failure failed(const QString& path, const QString& reason) {
+    return Failure{kWhat, path, reason};
+}
+
+} // namespace
+
+QString stateHome(const QString& stateHome, const QString& home) {
+    if (!stateHome.isEmpty() && QDir::isAbsolutePath(stateHome))
+        return QDir::cleanPath(stateHome);
+    return QDir::cleanPath(home + QStringLiteral("/.local/state"));
+}
+
+QString stateHome() {
+    return stateHome(qEnvironmentVariable("XDG_STATE_HOME"), QDir::homePath());
+}
+
+QString copyName(const QDateTime& time, const QString& name, int number) {
+    const QString stamp = time.toString(kTimeFormat);
+    const QString tail =
+        (number > 1 ? QStringLiteral(" (%1)").arg(number) : QString()) + QStringLiteral(".txt");
+    const QString part = safePart(name);
+    if (part.isEmpty())
+        return stamp + tail;
+    const QString head = stamp + QLatin1Char(' ');
+    return head + shortened(part, head.toUtf8().size() + tail.toUtf8().size()) + tail;
+}
+
+bool isCopyName(const QString& fileName) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d( .*)?\\.txt$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(fileName).hasMatch();
+}
+
+bool makePrivateFolder(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
+           QFileInfo(path).isDir();
+}
+
+Result<QString> moveToNewCopy(const QString& path, const QString& folder, const QDateTime& time,
+                              const QString& name) {
+    if (!makePrivateFolder(folder))
+        return failed(folder, QStringLiteral("フォルダーを作れませんでした。"));
+    for (int number = 1; number <= kMaxNumber; ++number) {
+        const QString target = folder + QLatin1Char('/') + copyName(time, name, number);
+        if (QFileInfo::exists(target))
+            continue;
+        QFile file(path);
+        // Refuses to replace a file of that name, so that a copy made at the same moment by
+        // another program stays.
+        if (file.rename(target))
+            return target;
+        if (!QFileInfo::exists(target))
+            return failed(target, file.errorString());
+    }
+    return failed(folder, QStringLiteral("同じ時刻の控えが多すぎます。"));
+}
+
+Result<QString> writeNewCopy(const QString& folder, const QDateTime& time, const QString& name,
+                             QStringView text) {
+    if (!makePrivateFolder(folder))
+        return failed(folder, QStringLiteral("フォルダーを作れませんでした。"));
+    // Written whole under a hidden name first, then given its name.
+    const QString part =
+        folder + QStringLiteral("/.part-%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
+    if (const Status written = WriteTextFile(part, text); !written) {
+        QFile::remove(part);
+        return failed(folder, written.failure().reason);
+    }
+    Result<QString> moved = moveToNewCopy(part, folder, time, name);
+    if (!moved)
+        QFile::remove(part);
+    return moved;
+}
+
+} // namespace orv::keep
