@@ -1,8 +1,12 @@
 #include "testrun.h"
 
 #include "codec/fold.h"
+#include "keep/keptcopy.h"
 #include "quiz/extractfield.h"
 #include "textfile/textfile.h"
+
+#include <QDateTime>
+#include <QDir>
 
 #include <optional>
 
@@ -103,15 +107,25 @@ void writeGradeReport(TestHost& host) {
     const QString report = host.reportText();
     const Status written = WriteTextFile(path, report);
     if (!written) {
-        // The results exist nowhere else: give them to the user to copy.
-        host.showFailure({QStringLiteral("成績表を書きこめませんでした。成績は「詳細を表示」"
-                                         "からコピーできます。"),
-                          path, written.failure().reason},
-                         report);
+        // The results exist nowhere else: a copy is kept where the player keeps its state, and
+        // the box gives them to copy too.
+        const Result<QString> kept = keep::writeNewCopy(
+            keptReportsFolder(), QDateTime::currentDateTime(), host.selectedFileName(), report);
+        const QString what =
+            kept ? QStringLiteral("成績表を書きこめませんでした。成績表の控えを「%1」に保存しま"
+                                  "した。成績は「詳細を表示」からもコピーできます。")
+                       .arg(QDir::toNativeSeparators(kept.value()))
+                 : QStringLiteral("成績表を書きこめませんでした。控えも保存できませんでした。"
+                                  "成績は「詳細を表示」からコピーできます。");
+        host.showFailure({what, path, written.failure().reason}, report);
     }
 }
 
 } // namespace
+
+QString keptReportsFolder() {
+    return keep::stateHome() + QStringLiteral("/orvello/reports");
+}
 
 QString reportPath(const TestHost& host) {
     return joinPath(host.folderPath(), host.selectedFileName()) + QStringLiteral(".txt");

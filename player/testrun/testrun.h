@@ -22,6 +22,10 @@ void answer(TestHost& host);
 // The report's place, read from the panel: the folder, a separator, the selected name, ".txt".
 QString reportPath(const TestHost& host);
 
+// Where a grade report that could not be written is kept: $XDG_STATE_HOME/orvello/reports
+// (~/.local/state/orvello/reports without it), named by the time and the quiz file's name.
+QString keptReportsFolder();
+
 // Whether a typed answer counts as the right answer: the same characters after folding the
 // input methods' JIS forms into the code page's own, and nothing else.
 bool answerMatches(const QString& typed, const QString& right);
