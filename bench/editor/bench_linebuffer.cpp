@@ -17,7 +17,8 @@
 // - TextAfterEdit: a character typed, then the whole text put together; its peer CopyFlat
 //   copies the same number of characters into a new QString (allocation and memcpy);
 // - LongLine…: a text of 10 million characters without a line end: the first edit (which
-//   copies the line once), typing and BackSpace in its middle and at its end.
+//   copies the line once), typing and BackSpace in its middle and at its end, Enter and
+//   BackSpace over the new line end in its middle.
 
 #include "document/linebuffer.h"
 #include "sampletext.h"
@@ -312,6 +313,23 @@ BENCHMARK(LongLineBackspace)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(20000);
+
+// Enter in the middle of the 10 million characters, then BackSpace over the line end.
+void LongLineEnterAndJoin(benchmark::State& state) {
+    LineBuffer buffer(longLine());
+    if (state.range(0) != 0)
+        buffer.insert(0, u"x");
+    const qsizetype at = buffer.length() / 2;
+    for (auto _ : state) {
+        buffer.insert(at, u"\r\n");
+        buffer.remove(at, 2);
+    }
+}
+BENCHMARK(LongLineEnterAndJoin)
+    ->ArgName("edited_before")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -80,6 +80,13 @@ const char16_t* chars(QStringView s) {
     return reinterpret_cast<const char16_t*>(s.data());
 }
 
+QString concat(QStringView a, QStringView b) {
+    QString s;
+    s.reserve(a.size() + b.size());
+    s.append(a).append(b);
+    return s;
+}
+
 } // namespace
 
 // ---- Line
@@ -135,6 +142,10 @@ QStringView LineBuffer::Line::content(const QString& base) const {
     if (isOwned())
         return QStringView(*own());
     return QStringView(base).sliced(offset(), length());
+}
+
+void LineBuffer::Line::setEnd(LineEnd end) {
+    m_bits = (m_bits & ~kEndMask) | quint64(end);
 }
 
 void LineBuffer::Line::setView(qsizetype offset, qsizetype length) {
@@ -505,7 +516,71 @@ void LineBuffer::insert(qsizetype position, QStringView text) {
         invalidateStartsAfter(where.block);
         return;
     }
+    if (column <= l.length() && insertLines(where, column, text))
+        return;
     replaceRange(position, 0, text);
+}
+
+bool LineBuffer::insertLines(const Where& where, qsizetype column, QStringView text) {
+    Line& l = lineAt(where);
+    const qsizetype length = l.length();
+    const LineEnd end = l.end();
+    // An LF put right after a lone CR, or a CR put right before a lone LF, joins with it.
+    if (text.front() == kLf && column == 0 && endBefore(where) == LineEnd::Cr)
+        return false;
+    if (text.back() == kCr && column == length && end == LineEnd::Lf)
+        return false;
+
+    struct Piece {
+        qsizetype start, length;
+        LineEnd end;
+    };
+    std::vector<Piece> pieces;
+    const char16_t* begin = chars(text);
+    forEachLine(begin, begin + text.size(), [&](qsizetype start, qsizetype n, LineEnd e) {
+        pieces.push_back({start, n, e});
+    });
+    const QStringView head = text.sliced(pieces.front().start, pieces.front().length);
+    const QStringView tail = text.sliced(pieces.back().start, pieces.back().length);
+    const LineEnd headEnd = pieces.front().end;
+
+    // The line's characters before the place go on the first new line, those after it on the
+    // last one: as views where they were views, and an edited line's own string stays with
+    // the longer part, changed in place.
+    Line first, last;
+    if (l.isOwned()) {
+        QString* own = l.own();
+        const QStringView content(*own);
+        if (column >= length - column) {
+            last = Line::owned(concat(tail, content.sliced(column)), end);
+            own->truncate(column);
+            own->append(head);
+            first = std::move(l);
+            first.setEnd(headEnd);
+        } else {
+            first = Line::owned(concat(content.first(column), head), headEnd);
+            own->remove(0, column);
+            own->prepend(tail);
+            last = std::move(l);
+        }
+    } else {
+        const QStringView content = l.content(m_base);
+        first = head.isEmpty() ? Line::view(l.offset(), column, headEnd)
+                               : Line::owned(concat(content.first(column), head), headEnd);
+        last = tail.isEmpty() ? Line::view(l.offset() + column, length - column, end)
+                              : Line::owned(concat(tail, content.sliced(column)), end);
+    }
+    std::vector<Line> lines;
+    lines.reserve(pieces.size());
+    lines.push_back(std::move(first));
+    for (size_t i = 1; i + 1 < pieces.size(); ++i)
+        lines.push_back(
+            Line::owned(text.sliced(pieces[i].start, pieces[i].length).toString(), pieces[i].end));
+    lines.push_back(std::move(last));
+    m_length += text.size();
+    m_pristine = false;
+    replaceLines(where.line, where.line, std::move(lines));
+    return true;
 }
 
 void LineBuffer::remove(qsizetype position, qsizetype count) {
@@ -543,7 +618,53 @@ void LineBuffer::remove(qsizetype position, qsizetype count) {
         invalidateStartsAfter(where.block);
         return;
     }
+    if (column <= length && joinLines(where, column, count))
+        return;
     replaceRange(position, count, {});
+}
+
+bool LineBuffer::joinLines(const Where& where, qsizetype column, qsizetype count) {
+    const qsizetype stop = where.start + column + count;
+    const Where z = findPosition(stop);
+    Line& a = lineAt(where);
+    Line& last = lineAt(z);
+    const qsizetype lastColumn = stop - z.start;
+    // The range must end among the last line's characters (not inside its end), and the
+    // joined line must not bring a lone CR before it and an LF after it together.
+    if (z.line == where.line || lastColumn > last.length())
+        return false;
+    const LineEnd end = last.end();
+    if (column == 0 && lastColumn == last.length() && end == LineEnd::Lf &&
+        endBefore(where) == LineEnd::Cr)
+        return false;
+
+    // An edited line's own string takes the other part in, the longer part's where both
+    // have one, so that Enter and BackSpace in a long line copy its shorter part only.
+    const QStringView head = a.content(m_base).first(column);
+    const QStringView rest = last.content(m_base).sliced(lastColumn);
+    Line joined;
+    if (a.isOwned() && (column >= rest.size() || !last.isOwned())) {
+        a.own()->truncate(column);
+        a.own()->append(rest);
+        joined = std::move(a);
+    } else if (last.isOwned()) {
+        last.own()->remove(0, lastColumn);
+        last.own()->prepend(head);
+        joined = std::move(last);
+    } else if (rest.isEmpty()) {
+        joined = Line::view(a.offset(), column, end);
+    } else if (column == 0) {
+        joined = Line::view(last.offset() + lastColumn, rest.size(), end);
+    } else {
+        joined = Line::owned(concat(head, rest), end);
+    }
+    joined.setEnd(end);
+    std::vector<Line> lines;
+    lines.push_back(std::move(joined));
+    m_length -= count;
+    m_pristine = false;
+    replaceLines(where.line, z.line, std::move(lines));
+    return true;
 }
 
 void LineBuffer::replaceRange(qsizetype position, qsizetype count, QStringView text) {
@@ -591,7 +712,9 @@ void LineBuffer::replaceRange(qsizetype position, qsizetype count, QStringView t
 }
 
 void LineBuffer::replaceLines(qsizetype first, qsizetype last, std::vector<Line>&& lines) {
-    const bool everything = first == 0 && last == m_lineCount - 1;
+    const bool everything =
+        first == 0 && last == m_lineCount - 1 &&
+        std::all_of(lines.begin(), lines.end(), [](const Line& l) { return l.isOwned(); });
     const Where a = findLine(first);
     const Where z = findLine(last);
     m_lineCount += qsizetype(lines.size()) - (last - first + 1);

@@ -126,6 +126,7 @@ private:
         QString* own() const { return reinterpret_cast<QString*>(m_data); }
         QStringView content(const QString& base) const;
         void setView(qsizetype offset, qsizetype length);
+        void setEnd(LineEnd end);
 
     private:
         static constexpr quint64 kEndMask = 3, kOwned = 4;
@@ -175,6 +176,11 @@ private:
     // false.
     template <class Piece> void forEachPiece(qsizetype line, Piece piece) const;
 
+    // Text with line ends put among a line's characters, and a remove from among one line's
+    // characters to among a later line's: the lines' untouched parts stay views or keep their
+    // own strings. False, with nothing done, where a CR and an LF would meet.
+    bool insertLines(const Where& where, qsizetype column, QStringView text);
+    bool joinLines(const Where& where, qsizetype column, qsizetype count);
     // Any edit that the fast paths cannot take: rebuilds the lines around it.
     void replaceRange(qsizetype position, qsizetype count, QStringView text);
     // Lines [first, last] become `lines`, and the blocks are balanced again.

@@ -363,6 +363,11 @@ void TestLineBuffer::givenTextIsShared() {
         QVERIFY(buffer.line(2).data() < given.constData() ||
                 buffer.line(2).data() >= given.constData() + given.size());
         QCOMPARE(buffer.text(), QStringLiteral("first\r\nsecond\nthXXird\r\nfourth"));
+        // A line end typed into an unedited line leaves both halves where they were.
+        buffer.insert(buffer.position(1, 3), u"\r\n");
+        QCOMPARE(buffer.line(1).data(), given.constData() + 7);
+        QCOMPARE(buffer.line(2).data(), given.constData() + 10);
+        QCOMPARE(buffer.text(), QStringLiteral("first\r\nsec\r\nond\nthXXird\r\nfourth"));
         QCOMPARE(given, QStringLiteral("first\r\nsecond\nthird\r\nfourth"));
     }
 }
