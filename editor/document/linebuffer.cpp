@@ -589,6 +589,25 @@ void LineBuffer::remove(qsizetype position, qsizetype count) {
     count = std::clamp<qsizetype>(count, 0, m_length - position);
     if (count == 0)
         return;
+    removeChars(position, count);
+    // Most of the given string removed: the rest gets strings of its own and the given string
+    // goes, instead of being held for a few lines that look into it.
+    if (m_length < m_base.size() / 4)
+        releaseBase();
+}
+
+void LineBuffer::releaseBase() {
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        for (Line& l : m_blocks[b].lines) {
+            if (!l.isOwned())
+                l = Line::owned(l.content(m_base).toString(), l.end());
+        }
+        m_blocks[b].baseStart = -1;
+    }
+    m_base = QString();
+}
+
+void LineBuffer::removeChars(qsizetype position, qsizetype count) {
     const Where where = findPosition(position);
     Line& l = lineAt(where);
     const qsizetype column = position - where.start;

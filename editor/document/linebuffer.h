@@ -32,7 +32,9 @@ enum class LineEnd : quint8 {
 //
 // A text given whole is held once: the lines of an unedited part of it are views into the
 // string that was given (no copy is made of it; it stays shared with the caller, so a caller
-// that lets its copy go leaves one). Only an edited line holds characters of its own.
+// that lets its copy go leaves one). Only an edited line holds characters of its own, until
+// less than a quarter of the given string is left: then the lines left get characters of
+// their own and the given string is let go.
 class LineBuffer {
 public:
     // The lines that a block holds before it is split (and under a quarter of which it is
@@ -180,6 +182,8 @@ private:
     // characters to among a later line's: the lines' untouched parts stay views or keep their
     // own strings. False, with nothing done, where a CR and an LF would meet.
     bool insertLines(const Where& where, qsizetype column, QStringView text);
+    void removeChars(qsizetype position, qsizetype count);
+    void releaseBase();
     bool joinLines(const Where& where, qsizetype column, qsizetype count);
     // Any edit that the fast paths cannot take: rebuilds the lines around it.
     void replaceRange(qsizetype position, qsizetype count, QStringView text);

@@ -160,6 +160,8 @@ private slots:
     void randomEditsOnLongLines_data();
     void randomEditsOnLongLines();
     void givenTextIsShared();
+    void givenTextGoesWhenMostlyRemoved_data();
+    void givenTextGoesWhenMostlyRemoved();
     void emptyBuffer();
 };
 
@@ -354,6 +356,7 @@ void TestLineBuffer::givenTextIsShared() {
     const QString given = QStringLiteral("first\r\nsecond\nthird\r\nfourth");
     for (int blockSize : kBlockSizes) {
         LineBuffer buffer(given, blockSize);
+        QVERIFY(!given.isDetached());
         QCOMPARE(buffer.text().constData(), given.constData());
         QCOMPARE(buffer.line(1).data(), given.constData() + 7);
         buffer.insert(buffer.position(2, 2), u"XX");
@@ -369,6 +372,36 @@ void TestLineBuffer::givenTextIsShared() {
         QCOMPARE(buffer.line(2).data(), given.constData() + 10);
         QCOMPARE(buffer.text(), QStringLiteral("first\r\nsec\r\nond\nthXXird\r\nfourth"));
         QCOMPARE(given, QStringLiteral("first\r\nsecond\nthird\r\nfourth"));
+    }
+}
+
+void TestLineBuffer::givenTextGoesWhenMostlyRemoved_data() {
+    QTest::addColumn<qsizetype>("position");
+    QTest::addColumn<qsizetype>("count");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("everything") << qsizetype(0) << qsizetype(1000) << false;
+    QTest::newRow("all but the end") << qsizetype(0) << qsizetype(990) << false;
+    QTest::newRow("all but the start") << qsizetype(10) << qsizetype(990) << false;
+    QTest::newRow("half") << qsizetype(250) << qsizetype(500) << true;
+}
+
+// The given string is held while a good part of it is still in use, and let go once most of
+// it has been removed.
+void TestLineBuffer::givenTextGoesWhenMostlyRemoved() {
+    QFETCH(qsizetype, position);
+    QFETCH(qsizetype, count);
+    QFETCH(bool, held);
+    QString given;
+    for (int i = 0; i < 100; ++i)
+        given += QStringLiteral("line %1.\r\n").arg(i, 2, 10, QChar(u'0'));
+    QCOMPARE(given.size(), qsizetype(1000));
+    for (int blockSize : kBlockSizes) {
+        LineBuffer buffer(given, blockSize);
+        QVERIFY(!given.isDetached());
+        buffer.remove(position, count);
+        QVERIFY(buffer.checkConsistency());
+        QCOMPARE(buffer.text(), QString(given).remove(position, count));
+        QCOMPARE(!given.isDetached(), held);
     }
 }
 
