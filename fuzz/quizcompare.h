@@ -54,6 +54,24 @@ inline QString describe(const quiz::Field& f) {
 // on the field taken with the player's offset for it, as a readable line; empty when they
 // agree on every marker of markersToCheck(text).
 inline QString firstDifference(const QString& text, const quiz::QuizIndex& index) {
+    const qint64 hashes = text.count(QLatin1Char('#'));
+    QList<qint64> numbers{0, -1, Q_INT64_C(999999999999999999), Q_INT64_C(9223372036854775807)};
+    for (qint64 n = 1; n <= hashes + 2; ++n) {
+        numbers << n;
+    }
+    for (qint64 n : numbers) {
+        const qsizetype question = text.indexOf(quiz::questionMarker(n));
+        const qsizetype answer = text.indexOf(quiz::answerMarker(n));
+        if (index.findQuestion(n) != question || index.findAnswer(n) != answer) {
+            return QStringLiteral("number %1: question first at %2, answer at %3; the index "
+                                  "says %4 and %5")
+                .arg(n)
+                .arg(question)
+                .arg(answer)
+                .arg(index.findQuestion(n))
+                .arg(index.findAnswer(n));
+        }
+    }
     for (const QString& marker : markersToCheck(text)) {
         const qsizetype plainAt = text.indexOf(marker);
         const qsizetype fastAt = index.find(marker);

@@ -29,12 +29,26 @@ Field fieldAt(QStringView quizText, qsizetype at, qsizetype offset, Terminator t
     return field;
 }
 
+namespace {
+
+qsizetype decimalLength(qint64 n) {
+    qsizetype length = n < 0 ? 2 : 1;
+    quint64 rest = n < 0 ? 0 - quint64(n) : quint64(n);
+    while (rest >= 10) {
+        rest /= 10;
+        ++length;
+    }
+    return length;
+}
+
+} // namespace
+
 QString questionMarker(qint64 n) {
     return QLatin1Char('#') + QString::number(n) + QLatin1String("q:");
 }
 
 qsizetype questionOffset(qint64 n) {
-    return questionMarker(n).size();
+    return 1 + decimalLength(n) + 2; // the length of questionMarker(n)
 }
 
 QString answerMarker(qint64 n) {
@@ -42,7 +56,7 @@ QString answerMarker(qint64 n) {
 }
 
 qsizetype answerOffset(qint64 n) {
-    return answerMarker(n).size() + 1;
+    return 1 + decimalLength(n) + 1 + 1; // the length of answerMarker(n) and one more
 }
 
 } // namespace orv::quiz

@@ -130,11 +130,23 @@ qsizetype QuizIndex::find(QStringView marker) const {
 }
 
 Field QuizIndex::extract(QStringView marker, qsizetype offset, Terminator terminator) const {
-    const qsizetype at = find(marker);
-    if (at < 0) {
+    return fieldAt(find(marker), offset, terminator);
+}
+
+qsizetype QuizIndex::findQuestion(qint64 n) const {
+    // Numbers below 1 are written with a "-" or as "0", which the index does not hold.
+    return n >= 1 ? numbered(Question, quint64(n)) : find(questionMarker(n));
+}
+
+qsizetype QuizIndex::findAnswer(qint64 n) const {
+    return n >= 1 ? numbered(Answer, quint64(n)) : find(answerMarker(n));
+}
+
+Field QuizIndex::fieldAt(qsizetype markerAt, qsizetype offset, Terminator terminator) const {
+    if (markerAt < 0) {
         return Field{};
     }
-    return fieldAt(m_text, at, offset, terminator);
+    return quiz::fieldAt(m_text, markerAt, offset, terminator);
 }
 
 } // namespace orv::quiz

@@ -39,6 +39,13 @@ public:
     // ExtractField on the indexed text.
     Field extract(QStringView marker, qsizetype offset, Terminator terminator) const;
 
+    // find(questionMarker(n)) and find(answerMarker(n)), without building the markers.
+    qsizetype findQuestion(qint64 n) const;
+    qsizetype findAnswer(qint64 n) const;
+    // The field of the entry whose marker find() gave: fieldAt() on the indexed text, Absent
+    // for -1.
+    Field fieldAt(qsizetype markerAt, qsizetype offset, Terminator terminator) const;
+
 private:
     enum Kind { Question, Answer };
     // The kind and number of "#" digits "a" or "#" digits "q:" when the marker is exactly that

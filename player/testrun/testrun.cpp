@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <initializer_list>
 #include <optional>
 
 namespace orv::testrun {
@@ -50,19 +51,41 @@ struct Taken {
     std::optional<QString> value; // empty when the marker is absent
 };
 
-Taken take(TestHost& host, const quiz::QuizIndex& index, const QString& marker, qsizetype offset,
-           Terminator terminator, const QString& errorTitle) {
-    Field field = index.extract(marker, offset, terminator);
+// A field taken through the index; the marker's text is made only for the message.
+template <typename MarkerText>
+Taken taken(TestHost& host, Field field, MarkerText marker, Terminator terminator,
+            const QString& errorTitle) {
     switch (field.kind) {
     case Field::Found:
         return {false, std::move(field.value)};
     case Field::Absent:
         break;
     case Field::Unterminated:
-        failUnterminated(host, marker, terminator, errorTitle);
+        failUnterminated(host, marker(), terminator, errorTitle);
         return {true, std::nullopt};
     }
     return {};
+}
+
+Taken take(TestHost& host, const quiz::QuizIndex& index, const QString& marker, qsizetype offset,
+           Terminator terminator, const QString& errorTitle) {
+    return taken(
+        host, index.extract(marker, offset, terminator), [&] { return marker; }, terminator,
+        errorTitle);
+}
+
+Taken takeQuestion(TestHost& host, const quiz::QuizIndex& index, qint64 n,
+                   const QString& errorTitle) {
+    return taken(
+        host, index.fieldAt(index.findQuestion(n), quiz::questionOffset(n), Terminator::Semicolon),
+        [n] { return quiz::questionMarker(n); }, Terminator::Semicolon, errorTitle);
+}
+
+Taken takeAnswer(TestHost& host, const quiz::QuizIndex& index, qint64 n,
+                 const QString& errorTitle) {
+    return taken(
+        host, index.fieldAt(index.findAnswer(n), quiz::answerOffset(n), Terminator::Semicolon),
+        [n] { return quiz::answerMarker(n); }, Terminator::Semicolon, errorTitle);
 }
 
 // The index of the host's quiz text: the one kept beside it, or, should that be of another
@@ -84,10 +107,12 @@ struct QuizLookup {
 
 // Appends to the report text in place: the host lets go of its copy first, so that a long
 // test does not copy the whole report at every answer.
-void appendToReport(TestHost& host, const QString& text) {
+void appendToReport(TestHost& host, std::initializer_list<QStringView> pieces) {
     QString report = host.reportText();
     host.setReportText({});
-    report += text;
+    for (QStringView piece : pieces) {
+        report += piece;
+    }
     host.setReportText(report);
 }
 
@@ -208,9 +233,7 @@ void startTest(TestHost& host) {
                          kStyleOk);
     }
 
-    const QString marker = quiz::questionMarker(1);
-    const auto question =
-        take(host, *index, marker, quiz::questionOffset(1), Terminator::Semicolon, kMainError);
+    const auto question = takeQuestion(host, *index, 1, kMainError);
     if (question.stop) {
         return;
     }
@@ -228,8 +251,7 @@ void answer(TestHost& host) {
     if (!n) {
         return;
     }
-    const auto right = take(host, *index, quiz::answerMarker(*n), quiz::answerOffset(*n),
-                            Terminator::Semicolon, kMainError);
+    const auto right = takeAnswer(host, *index, *n, kMainError);
     if (right.stop) {
         return;
     }
@@ -239,11 +261,11 @@ void answer(TestHost& host) {
     }
 
     const QString number = QString::number(*n);
-    const QString line = answerMatches(host.typedAnswer(), *right.value)
-                             ? kCrLf + QStringLiteral("No.") + number + QStringLiteral(":正解")
-                             : kCrLf + QStringLiteral("No.") + number +
-                                   QStringLiteral(":不正解。答えは、") + *right.value;
-    appendToReport(host, line);
+    if (answerMatches(host.typedAnswer(), *right.value)) {
+        appendToReport(host, {kCrLf, u"No.", number, u":正解"});
+    } else {
+        appendToReport(host, {kCrLf, u"No.", number, u":不正解。答えは、", *right.value});
+    }
     host.setTypedAnswer({});
     host.setQuestionNumber(QString::number(*n + 1));
 
@@ -251,8 +273,7 @@ void answer(TestHost& host) {
     if (!m) {
         return;
     }
-    const auto next = take(host, *index, quiz::questionMarker(*m), quiz::questionOffset(*m),
-                           Terminator::Semicolon, kMainError);
+    const auto next = takeQuestion(host, *index, *m, kMainError);
     if (next.stop) {
         return;
     }
@@ -260,7 +281,7 @@ void answer(TestHost& host) {
         host.setQuestionNumber(QString::number(*m - 1));
         host.showMessage(QStringLiteral("テストは以上で終了です。成績表を生成します。"),
                          QStringLiteral("テスト終了"), kStyleOk);
-        appendToReport(host, kCrLf + QStringLiteral("以上"));
+        appendToReport(host, {kCrLf, u"以上"});
         writeGradeReport(host);
         host.endProgram();
         return;

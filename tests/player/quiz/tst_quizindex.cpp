@@ -253,7 +253,9 @@ void TestQuizIndex::agreesOnLargeQuizzes() {
             const QString marker = question ? questionMarker(n) : answerMarker(n);
             const qsizetype offset = question ? questionOffset(n) : answerOffset(n);
             const Field plain = ExtractField(text, marker, offset, Terminator::Semicolon);
-            const Field fast = index.extract(marker, offset, Terminator::Semicolon);
+            const Field fast = index.fieldAt(question ? index.findQuestion(n) : index.findAnswer(n),
+                                             offset, Terminator::Semicolon);
+            QCOMPARE(index.extract(marker, offset, Terminator::Semicolon).markerAt, plain.markerAt);
             QCOMPARE(fast.kind, plain.kind);
             QCOMPARE(fast.markerAt, plain.markerAt);
             QCOMPARE(fast.value, plain.value);

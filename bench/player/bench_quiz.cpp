@@ -1,0 +1,306 @@
+// The test run on a quiz of 100,000 questions (Qt Core, no window), against the goals:
+//
+//   bench_quiz [--questions=N] [Google Benchmark flags]
+//
+// - Read: ReadTextFile of the quiz file, the yardstick of the whole test.
+// - Load: Load quiz (the file read, the index built, title and author taken).
+// - WholeTest: a script loads the quiz, starts, and answers every question (right and wrong by
+//   turns) until the grade report is written. EachAnswer: the same with each Answer timed.
+// - AnswerAt/n: one Answer at question n; PlainSearchAt/n the two values that Answer takes,
+//   searched for from the start of the quiz text, as every value was before the index.
+//
+// The goals are checked at the end: one Answer at most 2 ms at the 95th percentile in every
+// tenth of the test, Load at most 100 ms, the whole test in less time than two reads.
+
+#include "quiz/extractfield.h"
+#include "testrun/testrun.h"
+#include "textfile/textfile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using orv::testrun::TestHost;
+
+int gQuestions = 100000;
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
+}
+
+double median(std::vector<double> v) {
+    return percentile(std::move(v), 0.5);
+}
+
+QString rightAnswer(int n) {
+    return QString::number(n * 7 % 1000);
+}
+
+// The same quiz as the window benchmark's: a short Japanese question and a number as answer.
+QString quizText(int questions) {
+    QString text =
+        QStringLiteral("%1 問のテスト\r\n#title:大きなテスト\r\n#teacher:ベンチマーク\r\n")
+            .arg(questions);
+    text.reserve(questions * 56);
+    for (int n = 1; n <= questions; ++n) {
+        text += QStringLiteral("#%1q:第%1問の問題文です。答えは数字で書きます。;\r\n#%1a:%2;\r\n")
+                    .arg(n)
+                    .arg(rightAnswer(n));
+    }
+    return text;
+}
+
+struct Quiz {
+    QTemporaryDir dir;
+    QString name = QStringLiteral("big.orv");
+    qint64 bytes = 0;
+    Quiz() {
+        const QString path = dir.filePath(name);
+        QString text = quizText(gQuestions);
+        text.chop(2); // WriteTextFile ends the text with CR LF
+        if (!orv::WriteTextFile(path, text)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            std::exit(1);
+        }
+        bytes = QFileInfo(path).size();
+    }
+    QString path() const { return dir.filePath(name); }
+};
+
+Quiz& quiz() {
+    static Quiz q;
+    return q;
+}
+
+// The test state over plain values, as a script holds it.
+class ScriptHost : public TestHost {
+public:
+    QString quiz, report, number = QStringLiteral("1"), titleText, authorText, question, typed;
+    QString folder, file;
+    orv::quiz::QuizIndex index;
+    int boxes = 0;
+    int failures = 0;
+    bool ended = false;
+
+    QString quizText() const override { return quiz; }
+    void setQuizText(const QString& t) override { quiz = t; }
+    const orv::quiz::QuizIndex& quizIndex() const override { return index; }
+    void setQuizIndex(orv::quiz::QuizIndex i) override { index = std::move(i); }
+    QString reportText() const override { return report; }
+    void setReportText(const QString& t) override { report = t; }
+    QString questionNumber() const override { return number; }
+    void setQuestionNumber(const QString& t) override { number = t; }
+    QString title() const override { return titleText; }
+    void setTitle(const QString& t) override { titleText = t; }
+    QString author() const override { return authorText; }
+    void setAuthor(const QString& t) override { authorText = t; }
+    void setQuestion(const QString& t) override { question = t; }
+    QString typedAnswer() const override { return typed; }
+    void setTypedAnswer(const QString& t) override { typed = t; }
+    QString folderPath() const override { return folder; }
+    QString selectedFileName() const override { return file; }
+    void showMessage(const QString&, const QString&, int) override { ++boxes; }
+    void showFailure(const orv::Failure&, const QString&) override { ++failures; }
+    void endProgram() override { ended = true; }
+};
+
+ScriptHost loadedHost() {
+    ScriptHost host;
+    host.folder = quiz().dir.path();
+    host.file = quiz().name;
+    orv::testrun::loadQuiz(host);
+    if (host.titleText.isEmpty() || host.ended) {
+        std::fprintf(stderr, "the quiz did not load\n");
+        std::exit(1);
+    }
+    return host;
+}
+
+// Figures kept for the goals, from the last run of each benchmark.
+struct Figures {
+    double readMs = 0, loadMs = 0, wholeMs = 0;
+    std::vector<double> tenthP95Ms;
+    double p95Ms = 0, maxMs = 0;
+} gFigures;
+
+void Read(benchmark::State& state) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto text = orv::ReadTextFile(quiz().path());
+        times.push_back(ms(Clock::now() - t0));
+        benchmark::DoNotOptimize(text);
+    }
+    gFigures.readMs = median(times);
+    state.counters["file_MB"] = double(quiz().bytes) / 1e6;
+}
+
+void Load(benchmark::State& state) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ScriptHost host = loadedHost();
+        times.push_back(ms(Clock::now() - t0));
+        benchmark::DoNotOptimize(host);
+    }
+    gFigures.loadMs = median(times);
+}
+
+// The script: load, start, and every question answered, right and wrong by turns, until the
+// grade report is written. With timeEach, each Answer is timed on its own as well.
+bool runWholeTest(std::vector<double>* answerMs) {
+    ScriptHost host = loadedHost();
+    orv::testrun::startTest(host);
+    const QString wrong = QStringLiteral("違う");
+    for (int n = 1; n <= gQuestions; ++n) {
+        host.typed = n % 2 ? rightAnswer(n) : wrong;
+        if (answerMs) {
+            const auto a0 = Clock::now();
+            orv::testrun::answer(host);
+            (*answerMs)[size_t(n - 1)] = ms(Clock::now() - a0);
+        } else {
+            orv::testrun::answer(host);
+        }
+    }
+    return host.ended && host.failures == 0 && host.number == QString::number(gQuestions);
+}
+
+void WholeTest(benchmark::State& state) {
+    std::vector<double> whole;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (!runWholeTest(nullptr)) {
+            state.SkipWithError("the test did not end with its grade report");
+            return;
+        }
+        whole.push_back(ms(Clock::now() - t0));
+    }
+    gFigures.wholeMs = median(whole);
+}
+
+void EachAnswer(benchmark::State& state) {
+    std::vector<double> answers(size_t(gQuestions), 0.0);
+    for (auto _ : state) {
+        if (!runWholeTest(&answers)) {
+            state.SkipWithError("the test did not end with its grade report");
+            return;
+        }
+    }
+    // The last Answer also writes the grade report: it is not one of the timed Answers.
+    answers.pop_back();
+    gFigures.tenthP95Ms.clear();
+    const size_t tenth = answers.size() / 10;
+    for (size_t i = 0; i < 10; ++i) {
+        const auto from = answers.begin() + long(i * tenth);
+        const auto to = i == 9 ? answers.end() : answers.begin() + long((i + 1) * tenth);
+        gFigures.tenthP95Ms.push_back(percentile(std::vector<double>(from, to), 0.95));
+    }
+    gFigures.p95Ms = percentile(answers, 0.95);
+    gFigures.maxMs = *std::max_element(answers.begin(), answers.end());
+    state.counters["answer_p95_us"] = gFigures.p95Ms * 1000;
+    state.counters["answer_max_us"] = gFigures.maxMs * 1000;
+    state.counters["answer_worst_tenth_p95_us"] =
+        *std::max_element(gFigures.tenthP95Ms.begin(), gFigures.tenthP95Ms.end()) * 1000;
+}
+
+// One Answer at question n, the state set back before each.
+void AnswerAt(benchmark::State& state) {
+    const int n = std::min(int(state.range(0)), gQuestions - 1);
+    ScriptHost host = loadedHost();
+    orv::testrun::startTest(host);
+    const QString report = host.report;
+    const QString number = QString::number(n);
+    for (auto _ : state) {
+        host.number = number;
+        host.report = report;
+        host.typed = rightAnswer(n);
+        orv::testrun::answer(host);
+    }
+    if (host.number != QString::number(n + 1) || host.ended) {
+        state.SkipWithError("Answer did not go to the next question");
+    }
+}
+
+// The two values of one Answer at question n, searched for from the start of the quiz text.
+void PlainSearchAt(benchmark::State& state) {
+    const int n = std::min(int(state.range(0)), gQuestions - 1);
+    const QString text = quizText(gQuestions);
+    for (auto _ : state) {
+        auto a =
+            orv::quiz::ExtractField(text, orv::quiz::answerMarker(n), orv::quiz::answerOffset(n),
+                                    orv::quiz::Terminator::Semicolon);
+        auto q = orv::quiz::ExtractField(text, orv::quiz::questionMarker(n + 1),
+                                         orv::quiz::questionOffset(n + 1),
+                                         orv::quiz::Terminator::Semicolon);
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(q);
+    }
+}
+
+BENCHMARK(Read)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(Load)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(WholeTest)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(EachAnswer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(AnswerAt)->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(50000)->Arg(99999);
+BENCHMARK(PlainSearchAt)->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(50000)->Arg(99999);
+
+const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--questions=", 12) == 0) {
+            gQuestions = std::max(2, std::atoi(argv[i] + 12));
+            std::memmove(argv + i, argv + i + 1, sizeof(char*) * size_t(argc - i));
+            --argc;
+            --i;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    quiz(); // written before any timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const Figures& f = gFigures;
+    if (f.readMs <= 0 || f.loadMs <= 0 || f.tenthP95Ms.empty()) {
+        return 0; // a filtered run: no goals to check
+    }
+    const double worstTenth = *std::max_element(f.tenthP95Ms.begin(), f.tenthP95Ms.end());
+    std::printf("\nQuiz of %d questions, %.1f MB in code page 932.\n", gQuestions,
+                double(quiz().bytes) / 1e6);
+    std::printf("95th percentile of one Answer in each tenth of the test (ms):");
+    for (double p : f.tenthP95Ms) {
+        std::printf(" %.4f", p);
+    }
+    std::printf("\n- one Answer at the 95th percentile, worst tenth %.4f ms (all %.4f, max %.3f):"
+                " %s (2 ms)\n",
+                worstTenth, f.p95Ms, f.maxMs, verdict(worstTenth <= 2.0));
+    std::printf("- Load %.1f ms: %s (100 ms)\n", f.loadMs, verdict(f.loadMs <= 100.0));
+    std::printf("- whole test %.1f ms against two reads %.1f ms (one read %.1f ms): %s\n",
+                f.wholeMs, 2 * f.readMs, f.readMs, verdict(f.wholeMs < 2 * f.readMs));
+    return 0;
+}
