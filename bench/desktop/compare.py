@@ -12,13 +12,23 @@ What is measured, each program started as a user would (in a scratch folder, its
   (Mousepad told the encoding with --encoding, FeatherPad finds it itself in a Japanese locale),
   until the caption names the file, the window has answered a key and the process has gone
   idle; with the peak memory (VmHWM) after the 50 MB text;
-- kardo's Search for a text near the end of the 50 MB document;
-- orvello on a quiz of 5,000 questions: Load (the click in the file list) and one Answer.
+- kardo's Search for a text near the end of the 50 MB document (the search text alternates
+  between two forms found at neighbouring positions, so that each result differs);
+- orvello on a quiz of 100,000 questions: Load (the click in the file list) and every Answer
+  of the test but the last, and its peak memory (VmHWM) against the quiz file's size.
 
-"Answers" is two _NET_WM_PING round trips in a row, sent after the click or key. Qt answers a
-ping as soon as it reads it, but queues the key and mouse events read with it and delivers them
-to the widgets after, so the first reply can come before the click has run Search; the second
-ping is read only in the next pass of the event loop, after the queued events have been handled.
+Every timing ends at something the user can see, or at four pings:
+- "answers" is four _NET_WM_PING round trips in a row after the click or key. Qt answers a ping
+  as soon as it reads it but delivers the key and mouse events read with it afterwards, and a
+  click can post more work to later passes of the event loop; one or two pings can come back
+  before the click has been handled. Each of these probes sends four pings more and records how
+  long they took: when the work was done by the fourth ping, they take what four pings take on
+  an idle window (printed as the check beside each figure);
+- Search, Load and Answer end when the pixels of the element that shows their result change
+  (the search result `z`, the title `Text2`, the question number `Label3` with `Label4`): the
+  region is read from the X server over and over until it differs from before the click;
+- the method's floor is printed beside each figure: the same click and probe on an element that
+  has no click handler (a label), for the pixel probe the first read of the region after it.
 Keys that follow a click are sent only once the window has answered it, so that they go where
 the click put the focus. "Idle" is the process (all its threads) using no CPU for
 a while, so that a program that keeps loading after its window answers is timed to the end.
@@ -53,6 +63,18 @@ NEEDLE = "NEEDLE-NEAR-THE-END"
 T = (0, 2280, 11850, 5295)
 T4 = (8640, 1320, 1695, 270)
 COMMAND7 = (8640, 1680, 615, 255)
+# Its search result z and the label after it, which has no click handler.
+Z = (9360, 1680, 495, 255)
+LABEL2 = (9840, 1680, 615, 255)
+# orvello's elements that the probes watch or click, beside those of tests/e2e/player.py: the
+# title Text2, the label Label2 (choosing) and Label4 (answering), the row of the question
+# number Label3, whose size follows its text, and Label4.
+P_TEXT2 = (0, 2640, 4695, 495)
+P_LABEL2 = (1800, 2400, 810, 180)
+P_LABEL4 = (720, 120, 960, 495)
+P_NUMBER = (240, 120, 3000, 480)
+# A Search for the empty text gives 1 on any document that is not empty.
+FIRST = ""
 TICK = os.sysconf("SC_CLK_TCK")
 
 
@@ -74,6 +96,7 @@ class Screen:
         self.PROTOCOLS = a("WM_PROTOCOLS")
         self.PING = a("_NET_WM_PING")
         self.serial = 1
+        self.extra = []  # the time of the four pings after each answered()
 
     def windows_of(self, pid):
         prop = self.root.get_full_property(self.CLIENTS, X.AnyPropertyType)
@@ -135,11 +158,34 @@ class Screen:
             select.select([self.d], [], [], 0.05)
         raise TimeoutError("no answer to the ping")
 
+    PINGS = 4
+
+    def pings(self, w, count):
+        """Sends `count` pings one after the other; the time of each answer."""
+        return [self.ping(w) for _ in range(count)]
+
     def answered(self, w):
-        """Returns when the program has handled the input sent before: the second of two pings
-        in a row (see the module's description)."""
-        self.ping(w)
-        return self.ping(w)
+        """Returns when the program has handled the input sent before: the fourth of four pings
+        in a row. Four more are sent after it and their time kept in `self.extra`: as long as
+        on an idle window when the work was done by the fourth."""
+        t = self.pings(w, 2 * self.PINGS)
+        self.extra.append(t[-1] - t[self.PINGS - 1])
+        return t[self.PINGS - 1]
+
+    def region(self, w, rect):
+        """The pixels of a rectangle (x, y, width, height) of the window's client area."""
+        x, y, width, height = rect
+        return w.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF).data
+
+    def changed(self, w, rect, before, timeout=120):
+        """Reads the rectangle again and again until its pixels differ from `before`; the time
+        of the first read that differs, and the pixels read then."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            now = self.region(w, rect)
+            if now != before:
+                return time.monotonic(), now
+        raise TimeoutError("the pixels did not change")
 
     def focus(self, w):
         w.set_input_focus(X.RevertToParent, X.CurrentTime)
@@ -255,7 +301,8 @@ def japanese_text(path: Path, megabytes):
 
 
 def big_quiz(path: Path, questions):
-    lines = ["5,000 問のテスト", "#title:大きなテスト", "#teacher:ベンチマーク"]
+    """The quiz of bench/player/bench_quiz."""
+    lines = [f"{questions} 問のテスト", "#title:大きなテスト", "#teacher:ベンチマーク"]
     for n in range(1, questions + 1):
         lines.append(f"#{n}q:第{n}問の問題文です。答えは数字で書きます。;")
         lines.append(f"#{n}a:{n * 7 % 1000};")
@@ -310,21 +357,58 @@ class Bench:
                        check=False)
         return path
 
+    # probes ------------------------------------------------------------------------------------
+
+    def idle_pings(self, w):
+        """The probe alone on a window with nothing to do: four pings, and the four after them."""
+        t0 = time.monotonic()
+        t = self.screen.pings(w, 2 * self.screen.PINGS)
+        return t[self.screen.PINGS - 1] - t0, t[-1] - t[self.screen.PINGS - 1]
+
+    def click_floor(self, w, at, watch=None):
+        """The floor of a probe: a click on an element without a click handler, then four pings
+        (or, with `watch`, the first read of that region's pixels)."""
+        times = []
+        for _ in range(self.args.runs):
+            t0 = time.monotonic()
+            self.screen.click(w, *at)
+            if watch is None:
+                times.append(self.screen.answered(w) - t0)
+            else:
+                self.screen.region(w, watch)
+                times.append(time.monotonic() - t0)
+                self.screen.answered(w)
+        return statistics.median(times)
+
+    def check(self, extras, w):
+        """The four pings after each figure's probe against the same four on the idle window:
+        equal when the work was done by the fourth ping."""
+        _, idle = self.idle_pings(w)
+        return statistics.median(extras), idle
+
     # start-up ------------------------------------------------------------------------------
 
     def startup(self, name, argv, caption=None, contains=None, japanese=False):
-        mapped, answered = [], []
+        mapped, answered, floors, extras, idles = [], [], [], [], []
         for _ in range(self.args.runs):
             cwd = self.tmp / "empty"
             cwd.mkdir(exist_ok=True)
             t0 = time.monotonic()
             p = self.start(argv, cwd, name, japanese)
             w, t1 = self.screen.wait_window(p.pid, title=caption, contains=contains)
+            first = len(self.screen.extra)
             t2 = self.screen.answered(w)
+            extras += self.screen.extra[first:]
             mapped.append(t1 - t0)
             answered.append(t2 - t0)
+            p.wait_idle(quiet=0.2)
+            floor, idle = self.idle_pings(w)
+            floors.append(floor)
+            idles.append(idle)
             p.stop()
-        return statistics.median(mapped), statistics.median(answered)
+        return {"mapped": statistics.median(mapped), "answered": statistics.median(answered),
+                "floor": statistics.median(floors), "extra": statistics.median(extras),
+                "idle": statistics.median(idles)}
 
     # opening ----------------------------------------------------------------------------------
 
@@ -364,13 +448,15 @@ class Bench:
         seconds = self.ready(p, w, t0)
         return seconds, p, w
 
-    def opening(self, text: Path, label):
-        """Median seconds to open the text and the peak memory of the last run, per program."""
+    def opening(self, text: Path, label, names=("kardo", "FeatherPad", "Mousepad")):
+        """Per program: median seconds to open the text (until it answers a key, until idle
+        too), the peak memory of the last run, and the probe's check and floor."""
         results = {}
         runs = self.args.open_runs
-        for name in ("kardo", "FeatherPad", "Mousepad"):
-            answered, done, memory = [], [], None
+        for name in names:
+            answered, done, extras, memory = [], [], [], None
             for i in range(runs):
+                first = len(self.screen.extra)
                 if name == "kardo":
                     s, p, w = self.open_kardo(text)
                 elif name == "FeatherPad":
@@ -378,75 +464,142 @@ class Bench:
                 else:
                     s, p, w = self.open_peer(name, ["mousepad", "--encoding=SHIFT_JIS"], text,
                                              text.name)
+                extras.append(self.screen.extra[-1])
                 answered.append(s[0])
                 done.append(s[1])
                 if i == runs - 1:
                     memory = p.vmhwm_mib()
                     self.shot(w, f"{label}-{name}")
+                    floor, idle = self.idle_pings(w)
+                    if name == "kardo":
+                        floor = self.click_floor(w, self.kardo_at(w, LABEL2))
                 p.stop()
-            results[name] = (statistics.median(answered), statistics.median(done), memory)
-            print(f"  open {label} {name}: answers after {results[name][0]:.2f} s, idle after "
-                  f"{results[name][1]:.2f} s, VmHWM {memory:.0f} MiB", flush=True)
+            results[name] = {"answered": statistics.median(answered),
+                             "idle_too": statistics.median(done), "memory": memory,
+                             "extra": statistics.median(extras), "idle": idle, "floor": floor,
+                             "min": min(answered), "max": max(answered)}
+            r = results[name]
+            print(f"  open {label} {name}: answers after {r['answered']:.2f} s "
+                  f"({r['min']:.2f}-{r['max']:.2f}), idle after {r['idle_too']:.2f} s, "
+                  f"VmHWM {memory:.0f} MiB; floor {floor * 1000:.1f} ms, 4 more pings "
+                  f"{r['extra'] * 1000:.1f} ms (idle {idle * 1000:.1f} ms)", flush=True)
         return results
 
     # search ----------------------------------------------------------------------------------
 
     def kardo_at(self, w, rect):
         """The centre of one of kardo's elements, in pixels of the window's client area."""
+        x, y, wd, ht = self.kardo_rect(w, rect)
+        return x + wd // 2, y + ht // 2
+
+    def kardo_rect(self, w, rect):
+        """One of kardo's elements as x, y, width, height in pixels of the client area."""
         width, height = self.screen.size(w)
         scale = width / kardo_ui.CLIENT[0]
         menu = height - round(kardo_ui.CLIENT[1] * scale)
         left, top, wd, ht = rect
-        return round((left + wd / 2) * scale), menu + round((top + ht / 2) * scale)
+        return (round(left * scale), menu + round(top * scale), round(wd * scale),
+                round(ht * scale))
 
-    def search(self, text: Path):
-        _, p, w = self.open_kardo(text)
+    def set_search_text(self, w, text):
         self.screen.click(w, *self.kardo_at(w, T4))
         self.screen.answered(w)
-        self.screen.type_ascii(NEEDLE)
+        self.screen.key("a", ("Control_L",))
+        self.screen.key("BackSpace")
+        self.screen.type_ascii(text)
         self.screen.answered(w)
-        times = []
-        for _ in range(self.args.runs):
-            t0 = time.monotonic()
-            self.screen.click(w, *self.kardo_at(w, COMMAND7))
-            times.append(self.screen.answered(w) - t0)
+
+    def timed_search(self, w, edit=False):
+        """One Search for the needle near the end, from the click until the result `z` shows
+        its position. The label shows only its first digits, so a Search for the empty text
+        (result 1) comes first; with `edit`, a character typed into the document comes
+        after that, right before the timed Search."""
+        zone = self.kardo_rect(w, Z)
+        self.set_search_text(w, FIRST)
+        self.screen.click(w, *self.kardo_at(w, COMMAND7))
+        self.screen.answered(w)
+        self.set_search_text(w, NEEDLE)
+        if edit:
+            self.screen.click(w, *self.kardo_at(w, T))
+            self.screen.answered(w)
+            self.screen.type_ascii("x")
+            self.screen.answered(w)
+        before = self.screen.region(w, zone)
+        t0 = time.monotonic()
+        self.screen.click(w, *self.kardo_at(w, COMMAND7))
+        t1, _ = self.screen.changed(w, zone, before)
+        self.screen.answered(w)
+        return t1 - t0
+
+    def search(self, text: Path, runs, edited_too=False):
+        """Search near the end: median seconds without an edit (and right after one), the
+        floor of the probe, and kardo's peak memory."""
+        _, p, w = self.open_kardo(text)
+        plain = [self.timed_search(w) for _ in range(runs)]
+        edited = [self.timed_search(w, edit=True) for _ in range(runs)] if edited_too else []
+        floor = self.click_floor(w, self.kardo_at(w, LABEL2), watch=self.kardo_rect(w, Z))
         self.shot(w, "search-kardo")
+        memory = p.vmhwm_mib()
         p.stop()
-        return statistics.median(times)
+        return {"plain": plain, "edited": edited, "floor": floor, "memory": memory}
 
     # player ----------------------------------------------------------------------------------
 
-    def player(self, questions):
+    def player(self, questions, quiz=None):
+        """orvello on a quiz of `questions` questions: Load, every Answer but the last (which
+        would end the test), each until the pixels that show its result change; the floors;
+        the peak memory at the last question."""
         work = self.tmp / "quiz"
         work.mkdir(exist_ok=True)
-        big_quiz(work / "big.orv", questions)
+        path = work / "big.orv"
+        big_quiz(path, questions)
         p = self.start([self.orvello], work, "orvello")
         w, _ = self.screen.wait_window(p.pid, title=orvello_ui.CAPTION)
         self.screen.answered(w)
+        p.wait_idle(quiet=0.2)
         width, height = self.screen.size(w)
         scale = width / orvello_ui.CLIENT[0]
         menu = height - round(orvello_ui.CLIENT[1] * scale)
 
-        def at(rect, dy=None):
-            left, top, wd, ht = rect
-            y = menu + round(top * scale) + dy if dy is not None else menu + round(
-                (top + ht / 2) * scale)
-            return round((left + wd / 2) * scale), y
+        def rect(r):
+            left, top, wd, ht = r
+            return round(left * scale), menu + round(top * scale), round(wd * scale), round(
+                ht * scale)
 
+        def at(r, dy=None):
+            x, y, wd, ht = rect(r)
+            return x + wd // 2, y + (dy if dy is not None else ht // 2)
+
+        baseline = p.vmhwm_mib()
+        title = rect(P_TEXT2)
+        load_floor = self.click_floor(w, at(P_LABEL2), watch=title)
+        before = self.screen.region(w, title)
         t0 = time.monotonic()
         self.screen.click(w, *at(orvello_ui.FILE1, dy=12))
-        load = self.screen.answered(w) - t0
+        t1, _ = self.screen.changed(w, title, before)
+        load = t1 - t0
+        self.screen.answered(w)
         self.screen.click(w, *at(orvello_ui.START))
         self.screen.answered(w)
+        number = rect(P_NUMBER)
+        answer_floor = self.click_floor(w, at(P_LABEL4), watch=number)
         answers = []
-        for _ in range(questions - 1):  # the last one would end the test
+        before = self.screen.region(w, number)
+        button = at(orvello_ui.ANSWER)
+        for n in range(1, questions):  # the last one would end the test
             t0 = time.monotonic()
-            self.screen.click(w, *at(orvello_ui.ANSWER))
-            answers.append(self.screen.answered(w) - t0)
+            self.screen.click(w, *button)
+            t1, before = self.screen.changed(w, number, before)
+            answers.append(t1 - t0)
+            if n % 10000 == 0:
+                print(f"  answered {n:,} questions", flush=True)
+        self.screen.answered(w)
         self.shot(w, "player-last-question")
         memory = p.vmhwm_mib()
         p.stop()
-        return load, answers, memory
+        return {"load": load, "load_floor": load_floor, "answers": answers,
+                "answer_floor": answer_floor, "memory": memory, "baseline": baseline,
+                "quiz_mib": path.stat().st_size / (1024 * 1024)}
 
     def cleanup(self):
         for p in self.procs:
@@ -455,83 +608,138 @@ class Bench:
         shutil.rmtree(self.data, ignore_errors=True)
 
 
+def ms(seconds):
+    return f"{seconds * 1000:.1f} ms"
+
+
+def answer_rows(r, questions):
+    """Rows of orvello's figures from Bench.player: Load, one Answer at the median and the 95th
+    percentile overall and in the worst tenth of the test, peak memory."""
+    answers = r["answers"]
+    tenth = max(1, len(answers) // 10)
+    tenths = [sorted(answers[i:i + tenth]) for i in range(0, len(answers), tenth)]
+    p95 = [t[int(len(t) * 0.95)] for t in tenths if t]
+    q = sorted(answers)
+    r["p95"] = q[int(len(q) * 0.95)]
+    r["worst_tenth_p95"] = max(p95)
+    r["tenths_p95"] = p95
+    return [
+        f"| Load of the {questions:,}-question quiz, until its title shows | {ms(r['load'])} "
+        f"| {ms(r['load_floor'])} |",
+        f"| one Answer on it, until the next number shows: median / 95th percentile / 95th "
+        f"percentile in the worst tenth ({len(answers):,} answers) | "
+        f"{ms(statistics.median(q))} / {ms(r['p95'])} / {ms(r['worst_tenth_p95'])} "
+        f"| {ms(r['answer_floor'])} |",
+        f"| peak memory (VmHWM) at the last question; before the quiz was loaded | "
+        f"{r['memory']:.0f} MiB; {r['baseline']:.0f} MiB (quiz file {r['quiz_mib']:.1f} MiB) | |",
+    ]
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--build", type=Path, default=ROOT / "build")
     ap.add_argument("--out", help="folder for the table and the screenshots")
     ap.add_argument("--runs", type=int, default=10, help="runs of each start-up and search")
     ap.add_argument("--open-runs", type=int, default=3, help="runs of each opening")
-    ap.add_argument("--questions", type=int, default=5000)
+    ap.add_argument("--questions", type=int, default=100000)
+    ap.add_argument("--parts", default="startup,open,search,player",
+                    help="which measurements, comma-separated")
     args = ap.parse_args()
     args.build = args.build.resolve()
+    parts = set(args.parts.split(","))
     for tool in ("featherpad", "mousepad"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing: apt-get install featherpad mousepad")
 
     b = Bench(args)
+    names = ("kardo", "orvello", "FeatherPad", "Mousepad")
+    rows = []
+    goals = []
     try:
-        print("start-up ...", flush=True)
-        start = {
-            "kardo": b.startup("kardo", [b.kardo], caption=kardo_ui.CAPTION_AT_START),
-            "orvello": b.startup("orvello", [b.orvello], caption=orvello_ui.CAPTION),
-            "FeatherPad": b.startup("FeatherPad", ["featherpad"],
-                                    japanese=True),
-            "Mousepad": b.startup("Mousepad", ["mousepad"]),
-        }
-        print("texts ...", flush=True)
-        t10 = japanese_text(b.data / "japanese-10mb.txt", 10)
-        t50 = japanese_text(b.data / "japanese-50mb.txt", 50)
-        open10 = b.opening(t10, "10MB")
-        open50 = b.opening(t50, "50MB")
-        print("search ...", flush=True)
-        search = b.search(t50)
-        print("player ...", flush=True)
-        load, answers, player_memory = b.player(args.questions)
+        if "startup" in parts:
+            print("start-up ...", flush=True)
+            start = {
+                "kardo": b.startup("kardo", [b.kardo], caption=kardo_ui.CAPTION_AT_START),
+                "orvello": b.startup("orvello", [b.orvello], caption=orvello_ui.CAPTION),
+                "FeatherPad": b.startup("FeatherPad", ["featherpad"], japanese=True),
+                "Mousepad": b.startup("Mousepad", ["mousepad"]),
+            }
+            rows += [
+                "| | kardo | orvello | FeatherPad | Mousepad |",
+                "|---|---|---|---|---|",
+                f"| start-up, empty, to a mapped window (median of {args.runs}) | " + " | ".join(
+                    f"{start[n]['mapped'] * 1000:.0f} ms" for n in names) + " |",
+                "| start-up, empty, until it answers four pings | " + " | ".join(
+                    f"{start[n]['answered'] * 1000:.0f} ms" for n in names) + " |",
+                "| floor: four pings on the idle window | " + " | ".join(
+                    ms(start[n]["floor"]) for n in names) + " |",
+                "| check: four more pings after the figure; on the idle window | " + " | ".join(
+                    f"{ms(start[n]['extra'])}; {ms(start[n]['idle'])}" for n in names) + " |",
+                "",
+            ]
+        if "open" in parts:
+            print("texts ...", flush=True)
+            t10 = japanese_text(b.data / "japanese-10mb.txt", 10)
+            t50 = japanese_text(b.data / "japanese-50mb.txt", 50)
+            opened = {"10 MB": b.opening(t10, "10MB"), "50 MB": b.opening(t50, "50MB")}
+            peers = ("kardo", "FeatherPad", "Mousepad")
+            rows += ["| | kardo | FeatherPad | Mousepad |", "|---|---|---|---|"]
+            for label, res in opened.items():
+                rows.append(f"| open {label} code page 932 text, until it answers a key "
+                            f"(median of {args.open_runs}) | " + " | ".join(
+                                f"{res[n]['answered']:.2f} s" for n in peers) + " |")
+                rows.append(f"| open {label}, until the process is idle too | " + " | ".join(
+                    f"{res[n]['idle_too']:.2f} s" for n in peers) + " |")
+                rows.append(f"| floor (kardo: a click on Label2, the others: the pings alone)"
+                            f"; check: four more pings, idle | " + " | ".join(
+                                f"{ms(res[n]['floor'])}; {ms(res[n]['extra'])}, "
+                                f"{ms(res[n]['idle'])}" for n in peers) + " |")
+            res = opened["50 MB"]
+            rows.append("| peak memory (VmHWM) with the 50 MB text | " + " | ".join(
+                f"{res[n]['memory']:.0f} MiB" for n in peers) + " |")
+            rows.append("")
+            kardo50, fp50 = res["kardo"]["answered"], res["FeatherPad"]["answered"]
+            peer_mem = min(res[n]["memory"] for n in ("FeatherPad", "Mousepad"))
+            goals += [
+                f"kardo opens 50 MB in {kardo50:.2f} s, FeatherPad in {fp50:.2f} s: "
+                f"{'met' if kardo50 <= fp50 / 2 else 'MISSED'} (at most half)",
+                f"kardo's peak memory {res['kardo']['memory']:.0f} MiB below every peer's "
+                f"({peer_mem:.0f} MiB): {'met' if res['kardo']['memory'] < peer_mem else 'MISSED'}",
+            ]
+        if "search" in parts:
+            print("search ...", flush=True)
+            t50 = b.data / "japanese-50mb.txt"
+            if not t50.exists():
+                japanese_text(t50, 50)
+            search = b.search(t50, args.runs)
+            plain = statistics.median(search["plain"])
+            rows += ["| kardo | figure | floor: a click on Label2, first read of `z` |",
+                     "|---|---|---|",
+                     f"| Search near the end of the 50 MB text, until `z` shows the position "
+                     f"(median of {args.runs}; {ms(min(search['plain']))}–"
+                     f"{ms(max(search['plain']))}) | {ms(plain)} | {ms(search['floor'])} |", ""]
+            goals.append(f"Search over 50 MB {ms(plain)}: "
+                         f"{'met' if plain <= 0.1 else 'MISSED'} (100 ms)")
+        if "player" in parts:
+            print("player ...", flush=True)
+            r = b.player(args.questions)
+            rows += ["| orvello | figure | floor: a click on a label, first read of the pixels |",
+                     "|---|---|---|"] + answer_rows(r, args.questions) + [""]
+            print("  95th percentile of one Answer in each tenth of the test: " + ", ".join(
+                ms(p) for p in r["tenths_p95"]), flush=True)
+            goals += [
+                f"one Answer at the 95th percentile in every tenth of the test "
+                f"{ms(r['worst_tenth_p95'])}: {'met' if r['worst_tenth_p95'] <= 0.002 else 'MISSED'}"
+                f" (2 ms)",
+                f"peak memory {r['memory']:.0f} MiB against 3 × the quiz file "
+                f"{3 * r['quiz_mib']:.0f} MiB: {'met' if r['memory'] <= 3 * r['quiz_mib'] else 'MISSED'}"
+                f"; above the player before the load: {r['memory'] - r['baseline']:.0f} MiB, "
+                f"{(r['memory'] - r['baseline']) / r['quiz_mib']:.1f} × the file",
+            ]
     finally:
         b.cleanup()
 
-    rows = [
-        "| | kardo | orvello | FeatherPad | Mousepad |",
-        "|---|---|---|---|---|",
-        "| start-up, empty, to a mapped window (median of %d) | %s |" % (args.runs, " | ".join(
-            f"{start[n][0] * 1000:.0f} ms" for n in ("kardo", "orvello", "FeatherPad",
-                                                     "Mousepad"))),
-        "| start-up, empty, until it answers | %s |" % " | ".join(
-            f"{start[n][1] * 1000:.0f} ms" for n in ("kardo", "orvello", "FeatherPad",
-                                                     "Mousepad")),
-    ]
-    peers = ("kardo", "FeatherPad", "Mousepad")
-    for label, res in (("10 MB", open10), ("50 MB", open50)):
-        rows.append(f"| open {label} code page 932 text, until it answers a key (median of "
-                    f"{args.open_runs}) | {res['kardo'][0]:.2f} s | | {res['FeatherPad'][0]:.2f} s"
-                    f" | {res['Mousepad'][0]:.2f} s |")
-        rows.append(f"| open {label}, until the process is idle too | " + " | ".join(
-            f"{res[n][1]:.2f} s" + (" |" if n == "kardo" else "") for n in peers) + " |")
-    rows.append(f"| peak memory (VmHWM) with the 50 MB text | {open50['kardo'][2]:.0f} MiB | "
-                f"{player_memory:.0f} MiB ({args.questions:,}-question quiz) | "
-                f"{open50['FeatherPad'][2]:.0f} MiB | {open50['Mousepad'][2]:.0f} MiB |")
-    rows.append(f"| Search near the end of the 50 MB text (median of {args.runs}) | "
-                f"{search * 1000:.1f} ms | | | |")
-    rows.append(f"| Load of the {args.questions:,}-question quiz | | {load * 1000:.0f} ms | | |")
-    q = sorted(answers)
-    rows.append(f"| one Answer on it: median / 95th percentile / last 100 median "
-                f"({len(answers)} answers) | | {statistics.median(q) * 1000:.1f} / "
-                f"{q[int(len(q) * 0.95)] * 1000:.1f} / "
-                f"{statistics.median(answers[-100:]) * 1000:.1f} ms | | |")
-    table = "\n".join(rows)
-    kardo50, fp50 = open50["kardo"][0], open50["FeatherPad"][0]
-    kardo_mem = open50["kardo"][2]
-    peer_mem = min(open50[n][2] for n in ("FeatherPad", "Mousepad"))
-    goals = [
-        f"kardo opens 50 MB in {kardo50:.2f} s, FeatherPad in {fp50:.2f} s: "
-        f"{'met' if kardo50 <= fp50 / 2 else 'MISSED'} (at most half)",
-        f"kardo's peak memory {kardo_mem:.0f} MiB below every peer's ({peer_mem:.0f} MiB): "
-        f"{'met' if kardo_mem < peer_mem else 'MISSED'}",
-        f"Search over 50 MB {search * 1000:.1f} ms: {'met' if search <= 0.1 else 'MISSED'} (100 ms)",
-        f"one Answer {statistics.median(q) * 1000:.1f} ms: "
-        f"{'met' if statistics.median(q) <= 0.005 else 'MISSED'} (5 ms)",
-    ]
-    report = table + "\n\n" + "\n".join("- " + g for g in goals) + "\n"
+    report = "\n".join(rows) + "\n" + "\n".join("- " + g for g in goals) + "\n"
     (b.out / "results.md").write_text(report)
     print()
     print(report)
