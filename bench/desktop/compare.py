@@ -515,8 +515,18 @@ class Bench:
         (result 1) comes first; with `edit`, a character typed into the document comes
         after that, right before the timed Search."""
         zone = self.kardo_rect(w, Z)
-        self.set_search_text(w, FIRST)
-        self.screen.click(w, *self.kardo_at(w, COMMAND7))
+        for attempt in range(3):
+            # The result must change to 1 (from the last position, or from nothing at first).
+            self.set_search_text(w, FIRST)
+            before = self.screen.region(w, zone)
+            self.screen.click(w, *self.kardo_at(w, COMMAND7))
+            try:
+                self.screen.changed(w, zone, before, timeout=5)
+                break
+            except TimeoutError:
+                if attempt == 2:
+                    self.shot(w, "search-reset-failed")
+                    raise
         self.screen.answered(w)
         self.set_search_text(w, NEEDLE)
         if edit:
@@ -527,7 +537,11 @@ class Bench:
         before = self.screen.region(w, zone)
         t0 = time.monotonic()
         self.screen.click(w, *self.kardo_at(w, COMMAND7))
-        t1, _ = self.screen.changed(w, zone, before)
+        try:
+            t1, _ = self.screen.changed(w, zone, before, timeout=20)
+        except TimeoutError:
+            self.shot(w, "search-failed")
+            raise
         self.screen.answered(w)
         return t1 - t0
 
@@ -642,6 +656,7 @@ def main():
     ap.add_argument("--runs", type=int, default=10, help="runs of each start-up and search")
     ap.add_argument("--open-runs", type=int, default=3, help="runs of each opening")
     ap.add_argument("--questions", type=int, default=100000)
+    ap.add_argument("--search-mb", type=int, default=50)
     ap.add_argument("--parts", default="startup,open,search,player",
                     help="which measurements, comma-separated")
     args = ap.parse_args()
@@ -708,17 +723,17 @@ def main():
             ]
         if "search" in parts:
             print("search ...", flush=True)
-            t50 = b.data / "japanese-50mb.txt"
+            t50 = b.data / f"japanese-{args.search_mb}mb.txt"
             if not t50.exists():
-                japanese_text(t50, 50)
+                japanese_text(t50, args.search_mb)
             search = b.search(t50, args.runs)
             plain = statistics.median(search["plain"])
             rows += ["| kardo | figure | floor: a click on Label2, first read of `z` |",
                      "|---|---|---|",
-                     f"| Search near the end of the 50 MB text, until `z` shows the position "
+                     f"| Search near the end of the {args.search_mb} MB text, until `z` shows the position "
                      f"(median of {args.runs}; {ms(min(search['plain']))}–"
                      f"{ms(max(search['plain']))}) | {ms(plain)} | {ms(search['floor'])} |", ""]
-            goals.append(f"Search over 50 MB {ms(plain)}: "
+            goals.append(f"Search over {args.search_mb} MB {ms(plain)}: "
                          f"{'met' if plain <= 0.1 else 'MISSED'} (100 ms)")
         if "player" in parts:
             print("player ...", flush=True)
