@@ -39,6 +39,9 @@ public:
     // separator at its end only at a root) and the selected file name (empty when none).
     virtual QString folderPath() const = 0;
     virtual QString selectedFileName() const = 0;
+    // Why the open folder can no longer be written into (its drive went away, leaving the bare
+    // mount point, or it is gone), or empty when nothing is known against it.
+    virtual QString folderProblem() const { return QString(); }
 
     // A modal box with one OK button; returns when it has been dismissed.
     virtual void showMessage(const QString& text, const QString& title, int style) = 0;

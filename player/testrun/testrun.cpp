@@ -130,7 +130,13 @@ std::optional<qint64> questionNumber(TestHost& host) {
 void writeGradeReport(TestHost& host) {
     const QString path = reportPath(host);
     const QString report = host.reportText();
-    const Status written = WriteTextFile(path, report);
+    // A drive that went away leaves its bare mount point, on another disk: the report is not
+    // written there but kept as any report that cannot be written.
+    const QString problem = host.folderProblem();
+    const Status written =
+        problem.isEmpty()
+            ? WriteTextFile(path, report)
+            : Status(Failure{QStringLiteral("ファイルに書き込めませんでした。"), path, problem});
     if (!written) {
         // The results exist nowhere else: a copy is kept where the player keeps its state, and
         // the box gives them to copy too.

@@ -314,6 +314,9 @@ QString Form1::folderPath() const {
 QString Form1::selectedFileName() const {
     return m_file1->fileName();
 }
+QString Form1::folderProblem() const {
+    return m_dir1->folderProblem();
+}
 
 void Form1::showMessage(const QString& text, const QString& title, int style) {
     ui::MsgBox(this, text, title, style);

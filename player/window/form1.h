@@ -64,6 +64,7 @@ private:
     void setTypedAnswer(const QString& text) override;
     QString folderPath() const override;
     QString selectedFileName() const override;
+    QString folderProblem() const override;
     void showMessage(const QString& text, const QString& title, int style) override;
     void showFailure(const Failure& failure, const QString& details) override;
     void endProgram() override;

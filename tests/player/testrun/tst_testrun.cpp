@@ -26,6 +26,7 @@ class FakeHost : public TestHost {
 public:
     QString quiz, report, number = QStringLiteral("1"), titleText, authorText, question, typed;
     QString folder, file;
+    QString problem; // what the panel knows against its folder
     orv::quiz::QuizIndex index;
     QList<Box> boxes;
     QList<QPair<Failure, QString>> failures;
@@ -48,6 +49,7 @@ public:
     void setTypedAnswer(const QString& t) override { typed = t; }
     QString folderPath() const override { return folder; }
     QString selectedFileName() const override { return file; }
+    QString folderProblem() const override { return problem; }
     void showMessage(const QString& text, const QString& title, int style) override {
         QVERIFY2(ends == 0, "a box after the end of the program");
         boxes.append({text, title, style, number});
@@ -479,6 +481,27 @@ private slots:
         QCOMPARE(host.failures[0].second,
                  QStringLiteral("問題ファイルw.orvの成績\r\nタイトル：T　作者名：A\r\n"
                                 "No.1:不正解。答えは、x\r\n以上"));
+        QCOMPARE(host.ends, 1);
+    }
+
+    // A folder that the panel knows to be gone (its drive went away, leaving the bare mount
+    // point) is not written into: the report is given as one that cannot be written.
+    void reportIsNotWrittenIntoAFolderWhoseDriveWentAway() {
+        FakeHost host = hostOn(QStringLiteral("g.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;#1a:x;");
+        orv::testrun::loadQuiz(host);
+        orv::testrun::startTest(host);
+        host.problem = QStringLiteral("ドライブがありません。");
+        host.typed = QStringLiteral("x");
+        orv::testrun::answer(host);
+
+        const QString path = host.folder + QStringLiteral("/g.orv.txt");
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(host.failures.size(), 1);
+        QCOMPARE(host.failures[0].first.path, path);
+        QCOMPARE(host.failures[0].first.reason, host.problem);
+        QCOMPARE(host.failures[0].second,
+                 QStringLiteral("問題ファイルg.orvの成績\r\nタイトル：T　作者名：A\r\n"
+                                "No.1:正解\r\n以上"));
         QCOMPARE(host.ends, 1);
     }
 };
