@@ -6,7 +6,8 @@
 //   text is shared, not copied: the growth is the lines' own bookkeeping);
 // - Type/…: one character typed at the start, the middle or the end, again and again;
 //   TypeAlternating types at the start and the end in turn, so that every key has to fix up
-//   the cached block starts of the whole text; Enter/Join make and remove a line end;
+//   the cached block starts of the whole text; EnterAndJoin makes and removes a line end;
+//   EnterRepeated and JoinRepeated type 20,000 line ends, or BackSpace over as many, in turn;
 // - Locate: lineStart, lineOf, lfPosition and positionFromLf of random lines and positions,
 //   then the same right after an edit at the start (the first look-up after it fixes the cache
 //   up);
@@ -186,6 +187,26 @@ void EnterAndJoin(benchmark::State& state) {
     }
 }
 BENCHMARK(EnterAndJoin)->Unit(benchmark::kMicrosecond);
+
+// Lines typed one after another in the middle (Enter again and again: blocks fill and split),
+// then BackSpace over line ends one after another (blocks shrink and merge).
+void EnterRepeated(benchmark::State& state) {
+    LineBuffer buffer(sample(200));
+    qsizetype at = place(buffer, Middle);
+    for (auto _ : state) {
+        buffer.insert(at, u"\r\n");
+        at += 2;
+    }
+}
+BENCHMARK(EnterRepeated)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+
+void JoinRepeated(benchmark::State& state) {
+    LineBuffer buffer(sample(200));
+    const qsizetype line = buffer.lineCount() / 2;
+    for (auto _ : state)
+        buffer.remove(buffer.lineStart(line) - 2, 2);
+}
+BENCHMARK(JoinRepeated)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 // 10 MB of the sample pasted into the middle of the 200 MB text, then undone as a remove.
 void PasteAndRemove(benchmark::State& state) {

@@ -84,7 +84,8 @@ public:
 
     // Inserts `text` at `position` (0 <= position <= length()). Line ends inside `text` make
     // lines, and a CR or LF next to the place joins with what is there as the flat string says
-    // (a CR inserted before an LF makes a CR LF with it).
+    // (a CR inserted before an LF makes a CR LF with it). `text` may be a view that line()
+    // gave.
     void insert(qsizetype position, QStringView text);
     // Removes the characters [position, position + count).
     void remove(qsizetype position, qsizetype count);

@@ -278,6 +278,14 @@ void TestLineBuffer::randomEdits() {
             what = QStringLiteral("insert at %1 of %2").arg(position).arg(text.size());
             model.insert(position, text);
             buffer.insert(position, text);
+        } else if (kind < 55) {
+            // A line of the buffer itself, handed over as the view that line() gives.
+            const qsizetype line = random.bounded(buffer.lineCount());
+            const qsizetype position = random.bounded(model.size() + 1);
+            const QStringView text = buffer.line(line);
+            what = QStringLiteral("insert line %1 at %2").arg(line).arg(position);
+            model.insert(position, text.toString());
+            buffer.insert(position, text);
         } else if (kind < 95) {
             const qsizetype position = random.bounded(model.size() + 1);
             const qsizetype rest = model.size() - position;
