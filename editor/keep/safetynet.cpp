@@ -32,7 +32,9 @@ SafetyNet::SafetyNet(std::function<QString()> text, std::function<QString()> fil
     connect(&m_timer, &QTimer::timeout, this, &SafetyNet::writeUnsaved);
 }
 
-SafetyNet::~SafetyNet() = default;
+SafetyNet::~SafetyNet() {
+    waitForWrites();
+}
 
 void SafetyNet::setFolder(const QString& folder) {
     releaseUnsavedPlace(false);
@@ -99,11 +101,23 @@ void SafetyNet::writeUnsaved() {
     }
     if (!claimUnsavedPlace())
         return;
-    const orv::Status written = orv::WriteTextFile(m_unsavedPath, text);
-    m_lastWriteMs = clock.elapsed();
-    if (!written)
-        warn(QStringLiteral("編集中の文書の控えを保存できませんでした: %1: %2")
-                 .arg(QDir::toNativeSeparators(m_unsavedPath), written.failure().reason));
+    waitForWrites();
+    const qint64 taking = clock.elapsed();
+    // The text is shared, not copied; the window goes on with its own.
+    m_writing = std::async(std::launch::async, [this, path = m_unsavedPath, text, taking] {
+        QElapsedTimer writing;
+        writing.start();
+        const orv::Status written = orv::WriteTextFile(path, text);
+        m_lastWriteMs = taking + writing.elapsed();
+        if (!written)
+            warn(QStringLiteral("編集中の文書の控えを保存できませんでした: %1: %2")
+                     .arg(QDir::toNativeSeparators(path), written.failure().reason));
+    });
+}
+
+void SafetyNet::waitForWrites() {
+    if (m_writing.valid())
+        m_writing.get();
 }
 
 bool SafetyNet::makeFolders() {
@@ -146,6 +160,7 @@ bool SafetyNet::claimUnsavedPlace() {
 }
 
 void SafetyNet::releaseUnsavedPlace(bool removeCopy) {
+    waitForWrites();
     if (removeCopy)
         removeUnsaved();
     m_lock.reset();
@@ -153,6 +168,7 @@ void SafetyNet::releaseUnsavedPlace(bool removeCopy) {
 }
 
 void SafetyNet::removeUnsaved() {
+    waitForWrites();
     if (m_unsavedPath.isEmpty() || !QFileInfo::exists(m_unsavedPath))
         return;
     if (!QFile::remove(m_unsavedPath))

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 
 class QLockFile;
@@ -55,8 +57,12 @@ public:
     // The same with the current document.
     void keepDiscarded();
 
-    // Writes the unsaved copy now, or removes it when the document needs none.
+    // Writes the unsaved copy now, or removes it when the document needs none. The text is
+    // taken and compared here; its writing goes on beside the event loop, so that a large
+    // text does not stop the window.
     void writeUnsaved();
+    // Waits until an unsaved copy that is being written is on the disk.
+    void waitForWrites();
 
 private:
     bool makeFolders();
@@ -77,7 +83,8 @@ private:
     QString m_folder;
     Baseline m_baseline;
     QTimer m_timer;
-    qint64 m_lastWriteMs = 0;
+    std::future<void> m_writing;
+    std::atomic<qint64> m_lastWriteMs = 0;
     std::unique_ptr<QLockFile> m_lock;
     QString m_unsavedPath;
 };

@@ -172,6 +172,7 @@ private slots:
         QVERIFY(net->unsavedWritePending());
         QVERIFY(net->unsavedPath().isEmpty()); // not before the delay
         QTRY_VERIFY_WITH_TIMEOUT(!net->unsavedWritePending(), 5000);
+        net->waitForWrites();
         const QString unsaved = state() + QStringLiteral("/unsaved.txt");
         QCOMPARE(net->unsavedPath(), unsaved);
         QCOMPARE(bytesOf(unsaved), saved(QStringLiteral("first edit")));
@@ -190,6 +191,7 @@ private slots:
         // Discarded: the copy goes, the discarded copy holds the text.
         edit(*net, QStringLiteral("fourth"));
         net->writeUnsaved();
+        net->waitForWrites();
         QCOMPARE(bytesOf(unsaved), saved(QStringLiteral("fourth")));
         net->keepDiscarded();
         QVERIFY(!QFileInfo::exists(unsaved));
@@ -198,6 +200,7 @@ private slots:
         // Edited back to the clean text: the copy goes at the next write.
         edit(*net, QStringLiteral("fifth"));
         net->writeUnsaved();
+        net->waitForWrites();
         QVERIFY(QFileInfo::exists(unsaved));
         edit(*net, QStringLiteral("fourth"));
         net->writeUnsaved();
@@ -213,6 +216,8 @@ private slots:
         first->writeUnsaved();
         edit(*second, QStringLiteral("second"));
         second->writeUnsaved();
+        first->waitForWrites();
+        second->waitForWrites();
         QCOMPARE(first->unsavedPath(), state() + QStringLiteral("/unsaved.txt"));
         QCOMPARE(second->unsavedPath(), state() + QStringLiteral("/unsaved 2.txt"));
         first->setClean(QStringLiteral("first"));
@@ -230,6 +235,8 @@ private slots:
         third->writeUnsaved(); // the first still holds unsaved.txt
         edit(*fourth, QStringLiteral("fourth"));
         fourth->writeUnsaved();
+        third->waitForWrites();
+        fourth->waitForWrites();
         QCOMPARE(third->unsavedPath(), state() + QStringLiteral("/unsaved 2.txt"));
         QCOMPARE(bytesOf(third->unsavedPath()), saved(QStringLiteral("third")));
         QCOMPARE(bytesOf(discarded() + QStringLiteral("/2026-12-20T13-04-07 unsaved.txt")),

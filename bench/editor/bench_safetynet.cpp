@@ -1,0 +1,162 @@
+// The editor's safety net on the generated code page 932 text of 200 MB, read as Open reads it:
+//
+//   bench_safetynet [--benchmark_filter=...]
+//
+// - DiscardUnchanged: New, F4 or Open on a text that was not edited since it was opened: no
+//   character is looked at;
+// - DiscardEditedBack: the same after edits that led back to the opened text: one exact
+//   comparison of the whole text; its peer CompareFlat compares the same two strings with
+//   QString's operator== directly;
+// - WriteUnsaved: the unsaved copy of a changed text written (compared, encoded, written,
+//   synced and renamed into place), to its end; WriteUnsavedWindow only the part that the
+//   window waits for (the rest goes on beside it); their peer Save writes the same text with
+//   WriteTextFile, as Save does;
+// - KeepDiscarded: a changed text kept among the discarded ones (written, named, pruned).
+
+#include "keep/safetynet.h"
+#include "sampletext.h"
+#include "textfile/textfile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+using kardo::keep::SafetyNet;
+
+namespace {
+
+constexpr int kMegabytes = 200;
+
+// The decoded text, as Open gives it.
+const QString& sample() {
+    static const QString text = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sample.txt"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            std::abort();
+        file.write(orv::bench::sampleText(qsizetype(kMegabytes) * 1000 * 1000));
+        file.close();
+        orv::Result<QString> read = orv::ReadTextFile(path);
+        if (!read)
+            std::abort();
+        return read.value();
+    }();
+    return text;
+}
+
+// The same characters in a buffer of their own, as the document box gives them after an edit.
+QString copyOf(const QString& text) {
+    return QString(text.constData(), text.size());
+}
+
+struct Net {
+    QTemporaryDir dir;
+    QString document;
+    SafetyNet net{[this] { return document; }, [] { return QStringLiteral("sample.txt"); }};
+    Net() { net.setFolder(dir.filePath(QStringLiteral("kardo"))); }
+};
+
+void DiscardUnchanged(benchmark::State& state) {
+    Net n;
+    n.document = sample();
+    for (auto _ : state) {
+        n.net.setClean(sample());
+        n.net.keepDiscarded();
+    }
+}
+
+void DiscardEditedBack(benchmark::State& state) {
+    Net n;
+    n.document = copyOf(sample());
+    for (auto _ : state) {
+        n.net.setClean(sample());
+        n.net.noteEdit();
+        n.net.keepDiscarded();
+    }
+    state.SetBytesProcessed(state.iterations() * sample().size() * 2);
+}
+
+void CompareFlat(benchmark::State& state) {
+    const QString other = copyOf(sample());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(other == sample());
+    state.SetBytesProcessed(state.iterations() * sample().size() * 2);
+}
+
+void WriteUnsaved(benchmark::State& state) {
+    Net n;
+    n.net.setClean(sample());
+    n.document = copyOf(sample());
+    n.document[0] = QLatin1Char('x');
+    n.net.noteEdit();
+    for (auto _ : state) {
+        n.net.writeUnsaved();
+        n.net.waitForWrites();
+    }
+    state.SetBytesProcessed(state.iterations() * sample().size() * 2);
+}
+
+void WriteUnsavedWindow(benchmark::State& state) {
+    Net n;
+    n.net.setClean(sample());
+    n.document = copyOf(sample());
+    n.document[0] = QLatin1Char('x');
+    n.net.noteEdit();
+    for (auto _ : state) {
+        n.net.writeUnsaved();
+        state.PauseTiming();
+        n.net.waitForWrites();
+        state.ResumeTiming();
+    }
+}
+
+void Save(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.txt"));
+    const QString text = copyOf(sample());
+    for (auto _ : state) {
+        if (!orv::WriteTextFile(path, text))
+            state.SkipWithError("the write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * sample().size() * 2);
+}
+
+void KeepDiscarded(benchmark::State& state) {
+    Net n;
+    for (auto _ : state) {
+        state.PauseTiming();
+        n.net.setClean(sample());
+        n.document = copyOf(sample());
+        n.document[0] = QLatin1Char('x');
+        n.net.noteEdit();
+        QDir(n.dir.filePath(QStringLiteral("kardo/discarded"))).removeRecursively();
+        state.ResumeTiming();
+        n.net.keepDiscarded();
+    }
+    state.SetBytesProcessed(state.iterations() * sample().size() * 2);
+}
+
+} // namespace
+
+BENCHMARK(DiscardUnchanged);
+BENCHMARK(DiscardEditedBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompareFlat)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteUnsaved)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(WriteUnsavedWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Save)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(KeepDiscarded)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv); // the net's timer
+    benchmark::Initialize(&argc, argv);
+    sample();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
