@@ -17,6 +17,8 @@ packages=(
     cups cups-client cups-filters printer-driver-cups-pdf
     desktop-file-utils appstream dpkg-dev file shared-mime-info
     python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon
+    bubblewrap xclip python3-xlib
+    fcitx5 fcitx5-anthy fcitx5-frontend-qt6
 )
 
 install_missing() {
