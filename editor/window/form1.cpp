@@ -328,8 +328,10 @@ void Form1::applyFontSize() {
 void Form1::search() {
     const QString position = QString::number(searchPosition(m_T->text(), m_T4->text()));
     m_z->setText(position);
-    // A long number does not fit the label's fixed width: the tip shows it whole.
+    // A long number does not fit the label's fixed width: the tip shows it whole, and a screen
+    // reader, which reads the label by its name, hears it in the name.
     m_z->setToolTip(position + QStringLiteral(" 文字目"));
+    m_z->setAccessibleName(QStringLiteral("検索結果 ") + m_z->toolTip());
 }
 
 void Form1::print() {

@@ -8,6 +8,7 @@
 #include "window/documentbox.h"
 #include "window/form1.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -708,6 +709,8 @@ void TestForm1::search() {
     QTest::mouseClick(command7, Qt::LeftButton);
     QCOMPARE(child<QLabel>("z")->text(), shown);
     QCOMPARE(child<QLabel>("z")->toolTip(), shown + QStringLiteral(" 文字目"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(child<QLabel>("z"))->text(QAccessible::Name),
+             QStringLiteral("検索結果 %1 文字目").arg(shown));
     // Typed text is searched as well, and a second Search gives the same number.
     focus(box());
     box()->moveCursor(QTextCursor::End);
