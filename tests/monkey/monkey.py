@@ -121,6 +121,7 @@ class Run:
         self.main_pid = None
         self._pids, self._pids_at = set(), 0.0
         self.box_tries = {}
+        self.children = {}  # pid of an editor that the player started -> when first seen
         self.started = 0
 
     # Output ------------------------------------------------------------------------------
@@ -248,16 +249,24 @@ class Run:
     # Windows -----------------------------------------------------------------------------
 
     def answer_boxes(self, force=False):
-        """Presses Enter in every other window of the program (message boxes, the About box,
-        an editor started from the player); closes one that stays after three tries."""
+        """Presses Enter in every other window of the program (message boxes, the About box);
+        closes one that stays after three tries, and the windows of an editor that the player
+        started, as their user would. Gives the number of boxes still open."""
+        open_boxes = 0
         for wid, pid, title in self.x.windows_of(self.pids()):
-            if wid == self.main or not self.x.viewable(wid):
+            if wid == self.main:
                 continue
             if pid != self.main_pid:
-                # An editor that the player started: close it as its user would.
+                seen = self.children.setdefault(pid, time.monotonic())
                 self.x.close(wid)
-                self.note(f"close the editor that the player started ({pid})")
+                if time.monotonic() - seen > 10:
+                    self.note(f"stop the editor that the player started ({pid})")
+                    os.kill(pid, signal.SIGTERM)
+                    self.children[pid] = time.monotonic()
                 continue
+            if not self.x.viewable(wid):
+                continue
+            open_boxes += 1
             tries = self.box_tries.get(wid, 0) + 1
             self.box_tries[wid] = tries
             self.count["boxes"] += tries == 1
@@ -268,6 +277,7 @@ class Run:
                 self.note(f"Enter in box {title!r}")
                 self.xdotool("windowactivate", "--sync", str(wid))
                 self.xdotool("key", "--clearmodifiers", "Return")
+        return open_boxes
 
     def xdotool(self, *argv):
         subprocess.run(["xdotool", *argv], stdout=subprocess.DEVNULL,
@@ -433,6 +443,7 @@ class Run:
         self.note(self.start_printing())
         self.x.bind_characters(JAPANESE)
         end = self.t0 + self.seconds
+        stuck = 0
         while time.monotonic() < end:
             if self.proc is None or self.proc.poll() is not None:
                 if self.proc is not None:
@@ -445,12 +456,18 @@ class Run:
                 self.answer_boxes(force=True)
                 time.sleep(0.2)
                 if self.proc.poll() is None and not self.x.windows_of(self.pids()):
-                    self.proc.wait(timeout=30)
+                    try:
+                        self.proc.wait(timeout=30)
+                    except subprocess.TimeoutExpired:
+                        raise Finding("the program runs on without a window") from None
                 continue
-            self.answer_boxes()
-            if len(self.x.windows_of(self.pids())) > 1:
+            if self.answer_boxes():
                 self.ping()
+                stuck += 1
+                if stuck > 30:
+                    raise Finding("a box stays open after Enter and the close box")
                 continue
+            stuck = 0
             self.activate()
             self.count["actions"] += 1
             self.note(self.act())
@@ -465,6 +482,11 @@ class Run:
 
     def close(self, ok):
         self.clipboard.stop()
+        for pid in self._find_pids():  # an editor that the player started
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
         self.processes.stop_all()
         if self.cups:
             self.cups.remove()
