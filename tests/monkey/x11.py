@@ -113,9 +113,11 @@ class Display:
                         and ev.data[1][1] == serial):
                     return True
             left = deadline - time.monotonic()
+            if wid not in self.clients():
+                return None
             if left <= 0:
-                return None if wid not in self.clients() else False
-            select.select([self.d.fileno()], [], [], min(left, 0.5))
+                return False
+            select.select([self.d.fileno()], [], [], min(left, 0.25))
 
     # Keyboard ----------------------------------------------------------------------------
 
