@@ -347,6 +347,10 @@ void DocumentBox::insertFromMimeData(const QMimeData* source) {
         text = source->text();
         if (text.isNull())
             return;
+        // The box's own stand-ins would come back as line ends. The code page holds none of
+        // them, so a Save writes "?" for them as for the replacement character.
+        for (char16_t standIn : {kLoneLf, kLoneCr, kLineSeparator})
+            text.replace(QChar(standIn), QChar::ReplacementCharacter);
         text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
     }
     QMimeData plain;
