@@ -1,439 +1,1389 @@
 #include "window/documentbox.h"
 
-#include "core/hugepages.h"
+#include "editing/boundaries.h"
+#include "view/documentaccessible.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
-#include <QDateTime>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QResizeEvent>
+#include <QPainter>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
+#include <QStyleHints>
+#include <QTextLayout>
 
-#include <cstring>
-#include <functional>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <algorithm>
+#include <cmath>
 
 namespace kardo {
 
-static constexpr char16_t kParagraphBreak = u'\u2029';
-static constexpr char16_t kLineEnd = u'\u2028';
+using editing::EditSession;
+using Mode = EditSession::Mode;
+using Move = EditSession::Move;
 
-// The clipboard format that carries a copy's exact text, line ends as they are.
-static const QString kExactTextFormat = QStringLiteral("application/x-kardo-exact-text");
+namespace {
 
-DocumentBox::DocumentBox(QWidget* parent) : QPlainTextEdit(parent) {
-    setLineWrapMode(QPlainTextEdit::NoWrap);
+// The most line layouts kept before the cache starts afresh.
+constexpr int kMaxLayouts = 512;
+
+QString lineEndsAsLf(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace
+
+DocumentBox::DocumentBox(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    attach(document());
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression, false);
+    setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(1);
+    installDocumentAccessibility();
+    attach(std::make_unique<EditSession>());
 }
 
-void DocumentBox::attach(QTextDocument* doc) {
-    // The box keeps its documents itself, so that one set aside outlives the switch.
-    doc->setParent(this);
-    doc->setDefaultFont(font());
-    if (doc != document()) {
-        setDocument(doc);
-        // Showing a document lays it out afresh, with one line to each paragraph.
-        countAllLines();
+DocumentBox::~DocumentBox() {
+    clearLayouts();
+}
+
+void DocumentBox::attach(std::unique_ptr<EditSession> session) {
+    if (m_session) {
+        disconnect(m_session.get(), nullptr, this, nullptr);
+        m_session->untrack(&m_word);
+        m_session->untrack(&m_line);
     }
-    connect(doc, &QTextDocument::contentsChange, this, &DocumentBox::followChange);
-}
-
-void DocumentBox::followChange(int position, int /*removed*/, int added) {
-    m_text.clear();
-    m_textValid = false;
-    QTextDocument* const doc = document();
-    // The box's layout tells the scroll bar after the edit.
-    countLines(doc->findBlock(position), doc->findBlock(position + added));
-}
-
-void DocumentBox::tellLineCount() {
-    QAbstractTextDocumentLayout* const layout = document()->documentLayout();
-    emit layout->documentSizeChanged(layout->documentSize());
-}
-
-bool DocumentBox::countLines(QTextBlock block, const QTextBlock& last) {
-    // Without wrapping, a paragraph's lines are its line separators and one. The layout counts
-    // them too, but only for the paragraphs that it has laid out.
-    bool changed = false;
-    for (; block.isValid(); block = block.next()) {
-        const int lines = int(block.text().count(QChar(kLineEnd))) + 1;
-        if (block.lineCount() != lines) {
-            block.setLineCount(lines);
-            changed = true;
-        }
-        if (block == last)
-            break;
-    }
-    return changed;
-}
-
-void DocumentBox::countAllLines() {
-    if (countLines(document()->firstBlock(), document()->lastBlock()))
-        tellLineCount();
-}
-
-QTextDocument* DocumentBox::newDocument() {
-    auto* doc = new QTextDocument(this);
-    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
-    doc->setDefaultFont(font());
-    return doc;
-}
-
-void DocumentBox::setAside() {
-    dropAside();
-    m_aside.document = document();
-    m_aside.cursor = textCursor();
-    m_aside.horizontal = horizontalScrollBar()->value();
-    m_aside.vertical = verticalScrollBar()->value();
-    m_aside.text = std::move(m_text);
-    m_aside.textValid = m_textValid;
-    disconnect(m_aside.document, nullptr, this, nullptr);
-
-    attach(newDocument());
-    m_text.clear();
-    m_textValid = true;
-}
-
-void DocumentBox::restoreAside() {
-    if (!m_aside.document)
-        return;
-    QTextDocument* current = document();
-    attach(m_aside.document);
-    delete current;
-    setTextCursor(m_aside.cursor);
-    horizontalScrollBar()->setValue(m_aside.horizontal);
-    verticalScrollBar()->setValue(m_aside.vertical);
-    m_text = std::move(m_aside.text);
-    m_textValid = m_aside.textValid;
-    m_aside = Aside();
-}
-
-void DocumentBox::dropAside() {
-    delete m_aside.document;
-    m_aside = Aside();
-}
-
-// The conversions between the exact text and the box's pass most characters unchanged. These
-// give how many characters from `p` on, in whole groups of eight before `end`, pass: the
-// conversion copies those at once and looks at the next one alone.
-static qsizetype passingIntoBox(const char16_t* p, const char16_t* end) {
-    // Controls up to CR and the line separator are changed.
-    const char16_t* q = p;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i cr = _mm_set1_epi16(0x0D);
-    const __m128i lineEnd = _mm_set1_epi16(short(kLineEnd));
-    for (; end - q >= 8; q += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(v, cr), zero);
-        if (_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi16(v, lineEnd))))
-            break;
-    }
-#else
-    Q_UNUSED(end);
-#endif
-    return q - p;
-}
-
-static qsizetype passingOutOfBox(const char16_t* p, const char16_t* end) {
-    // The two separators and the three stand-ins are changed.
-    const char16_t* q = p;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i even = _mm_set1_epi16(short(0xFFFE));
-    const __m128i lineEnd = _mm_set1_epi16(short(kLineEnd));
-    const __m128i firstStandIn = _mm_set1_epi16(short(DocumentBox::kLoneLf));
-    const __m128i two = _mm_set1_epi16(2);
-    for (; end - q >= 8; q += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        const __m128i separator = _mm_cmpeq_epi16(_mm_and_si128(v, even), lineEnd);
-        const __m128i standIn =
-            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, firstStandIn), two), zero);
-        if (_mm_movemask_epi8(_mm_or_si128(separator, standIn)))
-            break;
-    }
-#else
-    Q_UNUSED(end);
-#endif
-    return q - p;
-}
-
-QString DocumentBox::toBoxText(const QString& text) {
-    // One pass into a buffer of the text's size: each CR LF becomes one character. Runs of
-    // characters that stay as they are are copied whole, the others looked at one by one.
-    const char16_t* const in = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype size = text.size();
-    QString boxText(size, Qt::Uninitialized);
-    char16_t* const out = reinterpret_cast<char16_t*>(boxText.data());
-    qsizetype o = 0;
-    qsizetype groupStart = 0;
-    int groupLines = 1;
-    for (qsizetype i = 0; i < size; ++i) {
-        const qsizetype passing = passingIntoBox(in + i, in + size);
-        if (passing > 0) {
-            std::memcpy(out + o, in + i, std::size_t(passing) * sizeof(char16_t));
-            i += passing;
-            o += passing;
-            if (i == size)
-                break;
-        }
-        const char16_t c = in[i];
-        if (c > u'\r' && c != kLineEnd) {
-            out[o++] = c;
-        } else if (c == u'\r' && i + 1 < size && in[i + 1] == u'\n') {
-            ++i;
-            // A line end at the very end stays a paragraph break, as it would be without the
-            // grouping: text typed after it is then an edit of its own to undo.
-            if (groupLines < kGroupLines && o - groupStart < kGroupLength && i + 1 < size) {
-                out[o++] = kLineEnd;
-                ++groupLines;
-            } else {
-                out[o++] = kParagraphBreak;
-                groupStart = o;
-                groupLines = 1;
-            }
-        } else if (c == u'\n') {
-            out[o++] = kLoneLf;
-        } else if (c == u'\r') {
-            out[o++] = kLoneCr;
-        } else if (c == kLineEnd) {
-            out[o++] = kLineSeparator;
-        } else {
-            out[o++] = c;
-        }
-    }
-    boxText.truncate(o);
-    return boxText;
-}
-
-// Writes the box's characters as the exact text from `out` on, each line end as `lineEnd`
-// (one or two characters); gives the end of what it wrote.
-static char16_t* writeExact(QStringView boxText, QStringView lineEnd, char16_t* out) {
-    const char16_t* const newLine = lineEnd.utf16();
-    const bool twoCharacters = lineEnd.size() == 2;
-    const char16_t* const end = boxText.utf16() + boxText.size();
-    for (const char16_t* in = boxText.utf16(); in < end; ++in) {
-        const qsizetype passing = passingOutOfBox(in, end);
-        if (passing > 0) {
-            std::memcpy(out, in, std::size_t(passing) * sizeof(char16_t));
-            in += passing;
-            out += passing;
-            if (in == end)
-                break;
-        }
-        const char16_t c = *in;
-        // Most characters are below the line separator or between the separators and the
-        // stand-ins.
-        if (c < kLineEnd || (c > kParagraphBreak && c < DocumentBox::kLoneLf) ||
-            c > DocumentBox::kLineSeparator) {
-            *out++ = c;
-        } else if (c == kLineEnd || c == kParagraphBreak) {
-            *out++ = newLine[0];
-            if (twoCharacters)
-                *out++ = newLine[1];
-        } else if (c == DocumentBox::kLoneLf) {
-            *out++ = u'\n';
-        } else if (c == DocumentBox::kLoneCr) {
-            *out++ = u'\r';
-        } else {
-            *out++ = kLineEnd;
-        }
-    }
-    return out;
-}
-
-// A string with room for `size` characters, of which only those written get memory.
-static QString roomFor(qsizetype size) {
-    QString text(size, Qt::Uninitialized);
-    orv::adviseHugePages(text.data(), std::size_t(size) * sizeof(char16_t));
-    return text;
-}
-
-QString DocumentBox::fromBoxText(QStringView raw, QStringView lineEnd) {
-    QString text = roomFor(raw.size() * 2);
-    char16_t* const data = reinterpret_cast<char16_t*>(text.data());
-    text.truncate(writeExact(raw, lineEnd, data) - data);
-    return text;
+    m_session = std::move(session);
+    m_word = m_line = {};
+    m_session->track(&m_word);
+    m_session->track(&m_line);
+    connect(m_session.get(), &EditSession::textChanged, this, &DocumentBox::followTextChange);
+    connect(m_session.get(), &EditSession::cursorChanged, this, &DocumentBox::followCursorChange);
+    connect(m_session.get(), &EditSession::edited, this, [this] {
+        adjustScrollBars();
+        viewport()->update();
+        emit textChanged();
+    });
+    clearLayouts();
+    m_maxWidth = 0;
+    m_x = -1;
+    m_pageYValid = false;
+    m_lastPosition = m_session->position();
+    m_lastAnchor = m_session->anchor();
+    adjustScrollBars();
+    viewport()->update();
 }
 
 QString DocumentBox::text() const {
-    if (!m_textValid) {
-        // Read straight from the document's pieces: a copy of its whole text first would cost
-        // as much again. The old text is let go first, so that it is not held beside the new.
-        m_text.clear();
-        const QTextDocument* const doc = document();
-        QString text = roomFor(qsizetype(doc->characterCount()) * 2);
-        char16_t* const data = reinterpret_cast<char16_t*>(text.data());
-        char16_t* out = data;
-        for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
-            if (block != doc->firstBlock()) {
-                *out++ = u'\r';
-                *out++ = u'\n';
-            }
-            for (auto piece = block.begin(); !piece.atEnd(); ++piece)
-                out = writeExact(piece.fragment().text(), u"\r\n", out);
-        }
-        text.truncate(out - data);
-        m_text = std::move(text);
-        m_textValid = true;
-    }
-    return m_text;
+    return m_session->buffer().text();
 }
 
 void DocumentBox::setText(const QString& text) {
-    dropAside();
-    // The document is filled directly, with its undo history off (which also empties it):
-    // the box's own setPlainText would add a pass over the whole text to set its format.
-    QTextDocument* const doc = document();
-    doc->setUndoRedoEnabled(false);
-    doc->setPlainText(toBoxText(text));
-    doc->setUndoRedoEnabled(true);
-    doc->setModified(false);
-    setTextCursor(QTextCursor(doc));
-    m_text = text;
-    m_textValid = true;
+    m_aside = AsideState();
+    m_preedit.clear();
+    m_topLine = 0;
+    m_session->setText(text);
+    m_maxWidth = 0;
+    horizontalScrollBar()->setValue(0);
+    adjustScrollBars();
+    setTopLine(0);
 }
 
 void DocumentBox::replaceText(const QString& text) {
-    dropAside();
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(toBoxText(text));
-    cursor.endEditBlock();
-    setTextCursor(cursor);
-    m_text = text;
-    m_textValid = true;
+    m_aside = AsideState();
+    commitPreedit();
+    m_session->replaceText(text);
+    ensureCursorVisible();
 }
 
-void DocumentBox::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers keypad = event->modifiers() & Qt::KeypadModifier;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (event->modifiers() & ~keypad) == Qt::ShiftModifier) {
-        QKeyEvent plain(event->type(), event->key(), keypad, event->text(), event->isAutoRepeat(),
-                        event->count());
-        QPlainTextEdit::keyPressEvent(&plain);
+void DocumentBox::setAside() {
+    commitPreedit();
+    AsideState aside;
+    aside.topLine = m_topLine;
+    aside.horizontal = horizontalScrollBar()->value();
+    aside.session = std::move(m_session);
+    m_topLine = 0;
+    attach(std::make_unique<EditSession>());
+    m_aside = std::move(aside);
+    horizontalScrollBar()->setValue(0);
+    emit textChanged();
+}
+
+void DocumentBox::restoreAside() {
+    if (!m_aside.session)
+        return;
+    AsideState aside = std::move(m_aside);
+    m_aside = AsideState();
+    m_topLine = aside.topLine;
+    attach(std::move(aside.session));
+    horizontalScrollBar()->setValue(aside.horizontal);
+    setTopLine(aside.topLine);
+    emit textChanged();
+}
+
+void DocumentBox::followTextChange(qsizetype position, qsizetype removed, qsizetype added) {
+    clearLayouts();
+    notifyAccessibility(position, removed, QString(), added);
+}
+
+void DocumentBox::followCursorChange() {
+    if (!m_keepX)
+        m_x = -1;
+    // The caret's y that the page keys keep is forgotten when the caret moves otherwise.
+    if (!m_inPageMove && m_session->position() != m_lastPosition)
+        m_pageYValid = false;
+    restartBlinking();
+    viewport()->update();
+    if (m_session->position() != m_lastPosition) {
+        m_lastPosition = m_session->position();
+        emit cursorPositionChanged();
+        if (QAccessible::isActive()) {
+            QAccessibleTextCursorEvent event(this, int(m_session->boxPosition(m_lastPosition)));
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    emitSelectionIfChanged();
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+}
+
+void DocumentBox::emitSelectionIfChanged() {
+    if (m_session->anchor() == m_lastAnchor && !m_session->hasSelection())
+        return;
+    m_lastAnchor = m_session->anchor();
+    emit selectionChanged();
+    if (QAccessible::isActive()) {
+        QAccessibleTextSelectionEvent event(
+            this, int(m_session->boxPosition(m_session->selectionStart())),
+            int(m_session->boxPosition(m_session->selectionEnd())));
+        event.setCursorPosition(int(m_session->boxPosition(m_session->position())));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void DocumentBox::notifyAccessibility(qsizetype, qsizetype, const QString&, qsizetype) {
+    if (!QAccessible::isActive())
+        return;
+    // The whole text's change is told: the removed characters are gone from the buffer.
+    QAccessibleEvent event(this, QAccessible::TextUpdated);
+    QAccessible::updateAccessibility(&event);
+}
+
+// Layout
+
+void DocumentBox::clearLayouts() {
+    qDeleteAll(m_layouts);
+    m_layouts.clear();
+}
+
+QTextLayout* DocumentBox::layoutOf(qsizetype line) const {
+    if (QTextLayout* layout = m_layouts.value(line))
+        return layout;
+    if (m_layouts.size() >= kMaxLayouts) {
+        qDeleteAll(m_layouts);
+        m_layouts.clear();
+    }
+    auto* layout = new QTextLayout(m_session->buffer().line(line).toString(), font());
+    // The input method's preedit is shown inline at the caret, with its formats.
+    if (!m_preedit.isEmpty() && line == m_session->line()) {
+        const int column = int(m_session->position() - m_session->buffer().lineStart(line));
+        layout->setPreeditArea(column, m_preedit);
+        QList<QTextLayout::FormatRange> formats;
+        for (const QInputMethodEvent::Attribute& a : m_preeditAttributes) {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+            if (format.isValid())
+                formats.append({column + a.start, a.length, format});
+        }
+        layout->setFormats(formats);
+    }
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(kTabStopDistance);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine textLine = layout->createLine();
+    if (textLine.isValid()) {
+        textLine.setLeadingIncluded(true);
+        textLine.setLineWidth(qreal(INT_MAX) - 2 * kMargin);
+        textLine.setPosition(QPointF(kMargin, 0));
+    }
+    layout->endLayout();
+    if (textLine.isValid()) {
+        const qreal width = textLine.naturalTextWidth() + 2 * kMargin;
+        if (width > m_maxWidth) {
+            m_maxWidth = width;
+            auto* self = const_cast<DocumentBox*>(this);
+            if (!m_adjustingScrollBars)
+                QMetaObject::invokeMethod(
+                    self, [self] { self->adjustScrollBars(); }, Qt::QueuedConnection);
+        }
+    }
+    m_layouts.insert(line, layout);
+    return layout;
+}
+
+qreal DocumentBox::blockHeight(qsizetype line) const {
+    const QTextLayout* layout = layoutOf(line);
+    qreal height = layout->lineCount() ? layout->lineAt(0).height() : 0;
+    if (line + 1 == m_session->buffer().lineCount())
+        height += kMargin;
+    return height;
+}
+
+qreal DocumentBox::naturalHeight(qsizetype line) const {
+    const QTextLayout* layout = layoutOf(line);
+    return layout->lineCount() ? layout->lineAt(0).naturalTextRect().height() : 0;
+}
+
+qreal DocumentBox::topOffset() const {
+    return m_topLine == 0 ? kMargin : 0;
+}
+
+qreal DocumentBox::lineTop(qsizetype line) const {
+    // Lines more than a few screens away are given the height of the top line.
+    const qsizetype reach = qMax<qsizetype>(4, 4 * viewport()->height() / 8);
+    qreal y = 0;
+    if (line >= m_topLine) {
+        const qsizetype last = qMin(line, m_topLine + reach);
+        for (qsizetype l = m_topLine; l < last; ++l)
+            y += blockHeight(l);
+        y += qreal(line - last) * blockHeight(m_topLine);
+    } else {
+        const qsizetype first = qMax(line, m_topLine - reach);
+        for (qsizetype l = first; l < m_topLine; ++l)
+            y -= blockHeight(l);
+        y -= qreal(first - line) * blockHeight(m_topLine);
+    }
+    return y + topOffset();
+}
+
+qreal DocumentBox::cursorX(qsizetype position) const {
+    const LineBuffer& buffer = m_session->buffer();
+    const qsizetype line = buffer.lineOf(position);
+    const QTextLayout* layout = layoutOf(line);
+    if (!layout->lineCount())
+        return kMargin;
+    return layout->lineAt(0).cursorToX(int(position - buffer.lineStart(line)));
+}
+
+qsizetype DocumentBox::columnAtX(qsizetype line, qreal x) const {
+    const QTextLayout* layout = layoutOf(line);
+    if (!layout->lineCount())
+        return 0;
+    return layout->lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+}
+
+void DocumentBox::adjustScrollBars() {
+    if (m_adjustingScrollBars)
+        return;
+    m_adjustingScrollBars = true;
+    const qsizetype lines = m_session->buffer().lineCount();
+    qsizetype vmax;
+    int pageStep;
+    if (isVisible()) {
+        // Whole lines that fit above the bottom, counted from the last.
+        const qreal visible = viewport()->height() - kMargin - 1;
+        qreal y = 0;
+        qsizetype fromBottom = 0;
+        for (qsizetype line = lines - 1; line >= 0; --line) {
+            y += blockHeight(line);
+            if (y > visible)
+                break;
+            ++fromBottom;
+        }
+        vmax = qMax<qsizetype>(0, lines - fromBottom);
+        pageStep = int(fromBottom);
+    } else {
+        vmax = qMax<qsizetype>(0, lines - 1);
+        const int spacing = fontMetrics().lineSpacing();
+        pageStep = spacing ? viewport()->height() / spacing : 0;
+    }
+    QScrollBar* vbar = verticalScrollBar();
+    vbar->setRange(0, int(qMin<qsizetype>(vmax, INT_MAX)));
+    vbar->setPageStep(pageStep);
+    if (m_topLine > vmax)
+        m_topLine = vmax;
+    vbar->setValue(int(m_topLine));
+    QScrollBar* hbar = horizontalScrollBar();
+    hbar->setRange(0, qMax(0, int(m_maxWidth) - viewport()->width()));
+    hbar->setPageStep(viewport()->width());
+    hbar->setSingleStep(20);
+    m_adjustingScrollBars = false;
+}
+
+void DocumentBox::setTopLine(qsizetype line) {
+    line = std::clamp<qsizetype>(line, 0, verticalScrollBar()->maximum());
+    if (line == m_topLine && verticalScrollBar()->value() == int(line))
+        return;
+    m_topLine = line;
+    m_adjustingScrollBars = true;
+    verticalScrollBar()->setValue(int(line));
+    m_adjustingScrollBars = false;
+    viewport()->update();
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+void DocumentBox::scrollContentsBy(int, int) {
+    if (!m_adjustingScrollBars)
+        m_topLine = verticalScrollBar()->value();
+    viewport()->update();
+}
+
+QRect DocumentBox::cursorRect() const {
+    const qsizetype position = m_session->position();
+    const qsizetype line = m_session->buffer().lineOf(position);
+    const QTextLayout* layout = layoutOf(line);
+    const qreal height = layout->lineCount() ? layout->lineAt(0).height() : 10;
+    qreal x = cursorX(position);
+    if (!m_preedit.isEmpty() && layout->lineCount())
+        x = layout->lineAt(0).cursorToX(int(position - m_session->buffer().lineStart(line)) +
+                                        m_preeditCursor);
+    const QRectF rect(x - horizontalScrollBar()->value(), lineTop(line), 1, height);
+    return rect.toRect();
+}
+
+int DocumentBox::firstVisibleLine() const {
+    return int(m_topLine);
+}
+
+void DocumentBox::ensureLineVisible(qsizetype line) {
+    const qreal visibleTop = -topOffset();
+    const qreal visibleHeight = viewport()->height();
+    const qreal visibleBottom = visibleTop + visibleHeight;
+    const qreal top = lineTop(line) - topOffset();
+    const qreal bottom = top + naturalHeight(line);
+    if (bottom >= visibleBottom) {
+        qreal h = naturalHeight(line);
+        qsizetype block = line;
+        qsizetype previous = line;
+        while (h < visibleHeight && block > 0) {
+            previous = block;
+            --block;
+            h += blockHeight(block);
+        }
+        const qreal offset = block == 0 ? -kMargin : 0;
+        setTopLine(h - offset <= visibleHeight ? block : previous);
+    } else if (top < visibleTop) {
+        setTopLine(line);
+    }
+}
+
+void DocumentBox::ensureCursorVisible() {
+    const QRect visible = viewport()->rect();
+    QRect rect = cursorRect();
+    if (rect.top() < visible.top() || rect.bottom() > visible.bottom())
+        ensureLineVisible(m_session->line());
+    rect = cursorRect();
+    if (rect.left() < visible.left() || rect.right() > visible.right()) {
+        const int x = rect.center().x() + horizontalScrollBar()->value();
+        if (x + 2 > m_maxWidth) {
+            m_maxWidth = x + 2;
+            adjustScrollBars();
+        }
+        horizontalScrollBar()->setValue(x - visible.width() / 2);
+    }
+}
+
+qsizetype DocumentBox::positionAt(QPointF point) const {
+    const LineBuffer& buffer = m_session->buffer();
+    const qsizetype lines = buffer.lineCount();
+    qsizetype line = m_topLine;
+    qreal top = topOffset();
+    qreal height = blockHeight(line);
+    while (line + 1 < lines && top + height <= point.y()) {
+        top += height;
+        ++line;
+        height = blockHeight(line);
+    }
+    while (line > 0 && top > point.y()) {
+        --line;
+        height = blockHeight(line);
+        top -= height;
+    }
+    const qreal y = point.y() - top;
+    const qsizetype start = buffer.lineStart(line);
+    if (y < 0)
+        return start;
+    if (naturalHeight(line) <= y)
+        return start + buffer.line(line).size();
+    return start + columnAtX(line, point.x() + horizontalScrollBar()->value());
+}
+
+void DocumentBox::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    adjustScrollBars();
+}
+
+void DocumentBox::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        clearLayouts();
+        m_maxWidth = 0;
+        adjustScrollBars();
+        viewport()->update();
+    }
+}
+
+bool DocumentBox::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // The keys that the box handles itself are not taken by shortcuts of the same key.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier) {
+            if (key->key() < Qt::Key_Escape) {
+                key->accept();
+            } else {
+                switch (key->key()) {
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                case Qt::Key_Delete:
+                case Qt::Key_Home:
+                case Qt::Key_End:
+                case Qt::Key_Backspace:
+                case Qt::Key_Left:
+                case Qt::Key_Right:
+                case Qt::Key_Up:
+                case Qt::Key_Down:
+                case Qt::Key_Tab:
+                    key->accept();
+                    break;
+                default:
+                    break;
+                }
+            }
+        } else {
+            for (QKeySequence::StandardKey standard : {QKeySequence::Copy,
+                                                       QKeySequence::Paste,
+                                                       QKeySequence::Cut,
+                                                       QKeySequence::Redo,
+                                                       QKeySequence::Undo,
+                                                       QKeySequence::MoveToNextWord,
+                                                       QKeySequence::MoveToPreviousWord,
+                                                       QKeySequence::MoveToStartOfDocument,
+                                                       QKeySequence::MoveToEndOfDocument,
+                                                       QKeySequence::SelectNextWord,
+                                                       QKeySequence::SelectPreviousWord,
+                                                       QKeySequence::SelectStartOfLine,
+                                                       QKeySequence::SelectEndOfLine,
+                                                       QKeySequence::SelectStartOfBlock,
+                                                       QKeySequence::SelectEndOfBlock,
+                                                       QKeySequence::SelectStartOfDocument,
+                                                       QKeySequence::SelectEndOfDocument,
+                                                       QKeySequence::SelectAll,
+                                                       QKeySequence::DeleteStartOfWord,
+                                                       QKeySequence::DeleteEndOfWord,
+                                                       QKeySequence::DeleteEndOfLine}) {
+                if (key->matches(standard)) {
+                    key->accept();
+                    break;
+                }
+            }
+        }
+        return QAbstractScrollArea::event(event);
+    }
+    default:
+        return QAbstractScrollArea::event(event);
+    }
+}
+
+bool DocumentBox::viewportEvent(QEvent* event) {
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool DocumentBox::focusNextPrevChild(bool) {
+    // Tab is a character of the text.
+    return false;
+}
+
+void DocumentBox::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    restartBlinking();
+    viewport()->update();
+}
+
+void DocumentBox::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    m_blinkTimer.stop();
+    m_caretOn = false;
+    viewport()->update();
+}
+
+void DocumentBox::restartBlinking() {
+    m_caretOn = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flash >= 2)
+        m_blinkTimer.start(flash / 2, this);
+    else
+        m_blinkTimer.stop();
+}
+
+void DocumentBox::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_blinkTimer.timerId()) {
+        m_caretOn = !m_caretOn;
+        viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
+    } else if (event->timerId() == m_tripleClickTimer.timerId()) {
+        m_tripleClickTimer.stop();
+    } else if (event->timerId() == m_autoScrollTimer.timerId()) {
+        const QRect visible = viewport()->rect();
+        const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
+        if (m_dropPosition < 0 && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            QMouseEvent move(QEvent::MouseMove, pos, viewport()->mapToGlobal(pos), Qt::LeftButton,
+                             Qt::LeftButton, QGuiApplication::keyboardModifiers());
+            mouseMoveEvent(&move);
+        }
+        const int deltaY =
+            qMax(pos.y() - visible.top(), visible.bottom() - pos.y()) - visible.height();
+        const int deltaX =
+            qMax(pos.x() - visible.left(), visible.right() - pos.x()) - visible.width();
+        int delta = qMax(deltaX, deltaY);
+        if (delta >= 0) {
+            delta = qMax(delta, 7);
+            m_autoScrollTimer.start(4900 / (delta * delta), this);
+            if (deltaY > 0)
+                verticalScrollBar()->triggerAction(pos.y() < visible.center().y()
+                                                       ? QAbstractSlider::SliderSingleStepSub
+                                                       : QAbstractSlider::SliderSingleStepAdd);
+            if (deltaX > 0)
+                horizontalScrollBar()->triggerAction(pos.x() < visible.center().x()
+                                                         ? QAbstractSlider::SliderSingleStepSub
+                                                         : QAbstractSlider::SliderSingleStepAdd);
+        } else {
+            m_autoScrollTimer.stop();
+        }
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+// Painting
+
+void DocumentBox::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRect clip = event->rect();
+    const LineBuffer& buffer = m_session->buffer();
+    const qsizetype lines = buffer.lineCount();
+    const qreal dx = -horizontalScrollBar()->value();
+    const qsizetype selectionStart = m_session->selectionStart();
+    const qsizetype selectionEnd = m_session->selectionEnd();
+    const qsizetype caret = m_session->position();
+    const QPalette& palette = this->palette();
+    QTextCharFormat selected;
+    selected.setBackground(palette.brush(QPalette::Highlight));
+    selected.setForeground(palette.brush(QPalette::HighlightedText));
+    painter.setPen(palette.color(QPalette::Text));
+
+    qreal y = topOffset();
+    for (qsizetype line = m_topLine; line < lines && y < viewport()->height(); ++line) {
+        const qreal height = blockHeight(line);
+        if (y + height < clip.top()) {
+            y += height;
+            continue;
+        }
+        if (y > clip.bottom())
+            break;
+        QTextLayout* layout = layoutOf(line);
+        const qsizetype start = buffer.lineStart(line);
+        const qsizetype length = buffer.line(line).size();
+        const qsizetype end = start + length + LineBuffer::lineEndLength(buffer.lineEnd(line));
+        QList<QTextLayout::FormatRange> ranges;
+        if (selectionStart < end && selectionEnd > start) {
+            QTextLayout::FormatRange range;
+            range.start = int(qMax(selectionStart, start) - start);
+            range.length = int(qMin(selectionEnd, start + length) - start) - range.start;
+            range.format = selected;
+            if (range.length > 0)
+                ranges << range;
+        }
+        const bool preeditHere = !m_preedit.isEmpty() && buffer.lineOf(caret) == line;
+        layout->draw(&painter, QPointF(dx, y), ranges, clip);
+        // A selected line end is shown as a selected space after the line.
+        if (selectionStart <= start + length && selectionEnd > start + length &&
+            buffer.lineEnd(line) != LineEnd::None && layout->lineCount()) {
+            const QTextLine textLine = layout->lineAt(0);
+            const qreal x = textLine.cursorToX(int(length)) + dx;
+            const qreal w = QFontMetricsF(font()).horizontalAdvance(u' ');
+            painter.fillRect(QRectF(x, y, w, textLine.height()),
+                             palette.brush(QPalette::Highlight));
+        }
+        if (buffer.lineOf(caret) == line && hasFocus() && m_caretOn &&
+            (m_preedit.isEmpty() || m_preeditCursorVisible) && layout->lineCount()) {
+            const int column = int(caret - start) + (preeditHere ? m_preeditCursor : 0);
+            layout->drawCursor(&painter, QPointF(dx, y), column, 1);
+        }
+        y += height;
+    }
+}
+
+// Keys
+
+void DocumentBox::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode) {
+    const Mode m = mode == QTextCursor::KeepAnchor ? Mode::KeepAnchor : Mode::MoveAnchor;
+    switch (operation) {
+    case QTextCursor::Start:
+        m_session->move(Move::Start, m);
+        break;
+    case QTextCursor::End:
+        m_session->move(Move::End, m);
+        break;
+    case QTextCursor::StartOfLine:
+    case QTextCursor::StartOfBlock:
+        m_session->move(Move::StartOfLine, m);
+        break;
+    case QTextCursor::EndOfLine:
+    case QTextCursor::EndOfBlock:
+        m_session->move(Move::EndOfLine, m);
+        break;
+    case QTextCursor::Left:
+    case QTextCursor::PreviousCharacter:
+        m_session->move(Move::PreviousCharacter, m);
+        break;
+    case QTextCursor::Right:
+    case QTextCursor::NextCharacter:
+        m_session->move(Move::NextCharacter, m);
+        break;
+    case QTextCursor::WordLeft:
+    case QTextCursor::PreviousWord:
+        m_session->move(Move::PreviousWord, m);
+        break;
+    case QTextCursor::WordRight:
+    case QTextCursor::NextWord:
+        m_session->move(Move::NextWord, m);
+        break;
+    case QTextCursor::Up:
+    case QTextCursor::Down:
+        moveVertically(operation == QTextCursor::Down, m);
+        break;
+    default:
+        break;
+    }
+    ensureCursorVisible();
+}
+
+bool DocumentBox::moveVertically(bool down, Mode mode) {
+    const LineBuffer& buffer = m_session->buffer();
+    const qsizetype line = m_session->line();
+    if (down ? line + 1 >= buffer.lineCount() : line == 0)
+        return false;
+    if (m_x < 0)
+        m_x = cursorX(m_session->position());
+    const qsizetype target = down ? line + 1 : line - 1;
+    m_keepX = true;
+    m_session->setPosition(buffer.lineStart(target) + columnAtX(target, m_x), mode);
+    m_keepX = false;
+    return true;
+}
+
+bool DocumentBox::cursorMoveKey(QKeyEvent* e) {
+    struct Binding {
+        QKeySequence::StandardKey key;
+        Move move;
+        Mode mode;
+    };
+    static const Binding bindings[] = {
+        {QKeySequence::MoveToNextChar, Move::NextCharacter, Mode::MoveAnchor},
+        {QKeySequence::MoveToPreviousChar, Move::PreviousCharacter, Mode::MoveAnchor},
+        {QKeySequence::SelectNextChar, Move::NextCharacter, Mode::KeepAnchor},
+        {QKeySequence::SelectPreviousChar, Move::PreviousCharacter, Mode::KeepAnchor},
+        {QKeySequence::SelectNextWord, Move::NextWord, Mode::KeepAnchor},
+        {QKeySequence::SelectPreviousWord, Move::PreviousWord, Mode::KeepAnchor},
+        {QKeySequence::SelectStartOfLine, Move::StartOfLine, Mode::KeepAnchor},
+        {QKeySequence::SelectEndOfLine, Move::EndOfLine, Mode::KeepAnchor},
+        {QKeySequence::SelectStartOfBlock, Move::StartOfLine, Mode::KeepAnchor},
+        {QKeySequence::SelectEndOfBlock, Move::EndOfLine, Mode::KeepAnchor},
+        {QKeySequence::SelectStartOfDocument, Move::Start, Mode::KeepAnchor},
+        {QKeySequence::SelectEndOfDocument, Move::End, Mode::KeepAnchor},
+    };
+    static const Binding plainBindings[] = {
+        {QKeySequence::MoveToNextWord, Move::NextWord, Mode::MoveAnchor},
+        {QKeySequence::MoveToPreviousWord, Move::PreviousWord, Mode::MoveAnchor},
+        {QKeySequence::MoveToEndOfBlock, Move::EndOfLine, Mode::MoveAnchor},
+        {QKeySequence::MoveToStartOfBlock, Move::StartOfLine, Mode::MoveAnchor},
+        {QKeySequence::MoveToStartOfLine, Move::StartOfLine, Mode::MoveAnchor},
+        {QKeySequence::MoveToEndOfLine, Move::EndOfLine, Mode::MoveAnchor},
+        {QKeySequence::MoveToStartOfDocument, Move::Start, Mode::MoveAnchor},
+        {QKeySequence::MoveToEndOfDocument, Move::End, Mode::MoveAnchor},
+    };
+    for (const Binding& b : bindings) {
+        if (e->matches(b.key)) {
+            m_x = -1;
+            m_session->move(b.move, b.mode);
+            ensureCursorVisible();
+            return true;
+        }
+    }
+    if (e->matches(QKeySequence::SelectPreviousLine)) {
+        if (m_session->line() == 0) {
+            m_x = -1;
+            m_session->move(Move::Start, Mode::KeepAnchor);
+        } else
+            moveVertically(false, Mode::KeepAnchor);
+        ensureCursorVisible();
+        return true;
+    }
+    if (e->matches(QKeySequence::SelectNextLine)) {
+        if (m_session->line() + 1 == m_session->buffer().lineCount()) {
+            m_x = -1;
+            m_session->move(Move::End, Mode::KeepAnchor);
+        } else
+            moveVertically(true, Mode::KeepAnchor);
+        ensureCursorVisible();
+        return true;
+    }
+    for (const Binding& b : plainBindings) {
+        if (e->matches(b.key)) {
+            m_x = -1;
+            m_session->move(b.move, b.mode);
+            ensureCursorVisible();
+            return true;
+        }
+    }
+    if (e->matches(QKeySequence::MoveToNextLine) || e->matches(QKeySequence::MoveToPreviousLine)) {
+        moveVertically(e->matches(QKeySequence::MoveToNextLine), Mode::MoveAnchor);
+        ensureCursorVisible();
+        return true;
+    }
+    return false;
+}
+
+void DocumentBox::pageUpDown(bool down, Mode mode) {
+    // As the stock box pages: the view moves by the lines that fit, then the caret moves line
+    // by line (keeping its x) until it is as far from the top as it was.
+    ensureCursorVisible();
+    if (!m_pageYValid)
+        m_pageY = cursorRect().top();
+    qreal lastY = m_pageY;
+    const qsizetype lines = m_session->buffer().lineCount();
+    const qreal visibleHeight = viewport()->height();
+    const qreal visibleTop = -topOffset();
+    if (down) {
+        const qreal visibleBottom = visibleTop + visibleHeight;
+        qsizetype block = m_topLine;
+        qreal h = 0;
+        qreal height = blockHeight(block);
+        bool atEnd = false;
+        while (h + height <= visibleBottom) {
+            if (block + 1 >= lines) {
+                atEnd = true;
+                lastY = visibleBottom;
+                break;
+            }
+            h += height;
+            ++block;
+            height = blockHeight(block);
+        }
+        if (!atEnd)
+            setTopLine(block);
+    } else {
+        const qreal previousTop = visibleTop - visibleHeight;
+        qsizetype block = m_topLine;
+        qreal h = 0;
+        while (h >= previousTop) {
+            if (block == 0) {
+                if (m_topLine == 0)
+                    lastY = 0;
+                break;
+            }
+            --block;
+            h -= blockHeight(block);
+        }
+        if (previousTop - h > 0 && block + 1 < lines && block + 1 != m_topLine)
+            ++block;
+        setTopLine(block);
+    }
+    lastY -= topOffset();
+    m_inPageMove = true;
+    while (moveVertically(down, mode)) {
+        const qreal top = cursorRect().top() - topOffset();
+        if (down ? !(top < lastY) : !(top > lastY))
+            break;
+    }
+    m_inPageMove = false;
+    ensureCursorVisible();
+    m_pageYValid = true;
+}
+
+bool DocumentBox::isAcceptableInput(const QKeyEvent* event) const {
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format)
+        return true;
+    if (event->modifiers() == Qt::ControlModifier ||
+        event->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    if (c.isPrint())
+        return true;
+    if (c.category() == QChar::Other_PrivateUse)
+        return true;
+    if (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate())
+        return true;
+    return c == u'\t';
+}
+
+void DocumentBox::keyPressEvent(QKeyEvent* e) {
+    if (e->matches(QKeySequence::SelectPreviousPage) || e->matches(QKeySequence::SelectNextPage)) {
+        pageUpDown(e->matches(QKeySequence::SelectNextPage), Mode::KeepAnchor);
+        e->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    if (e->matches(QKeySequence::MoveToPreviousPage) || e->matches(QKeySequence::MoveToNextPage)) {
+        pageUpDown(e->matches(QKeySequence::MoveToNextPage), Mode::MoveAnchor);
+        e->accept();
+        return;
+    }
+    if (e->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        setClipboardSelection();
+        e->accept();
+        return;
+    }
+    if (e->matches(QKeySequence::Copy)) {
+        copy();
+        e->accept();
+        return;
+    }
+    if (cursorMoveKey(e)) {
+        afterKey();
+        e->accept();
+        return;
+    }
+    // Every edit forgets the x that Up and Down keep; a key that does nothing (a modifier
+    // alone) keeps it.
+    const qreal keptX = m_x;
+    m_x = -1;
+    const Qt::KeyboardModifiers keypad = e->modifiers() & Qt::KeypadModifier;
+    if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier)) {
+        m_session->deletePreviousCharacter();
+    } else if (e->matches(QKeySequence::InsertParagraphSeparator) ||
+               e->matches(QKeySequence::InsertLineSeparator) ||
+               ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                (e->modifiers() & ~keypad) == Qt::ShiftModifier)) {
+        // Shift+Enter makes a line end as Enter does: the code page has no line separator.
+        m_session->insertLineEnd();
+    } else if (e->matches(QKeySequence::Undo)) {
+        m_x = keptX;
+        undo();
+    } else if (e->matches(QKeySequence::Redo)) {
+        m_x = keptX;
+        redo();
+    } else if (e->matches(QKeySequence::Cut)) {
+        m_x = keptX;
+        cut();
+    } else if (e->matches(QKeySequence::Paste)) {
+        QClipboard::Mode mode = QClipboard::Clipboard;
+        if (QGuiApplication::clipboard()->supportsSelection() &&
+            e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
+            e->key() == Qt::Key_Insert)
+            mode = QClipboard::Selection;
+        m_x = keptX;
+        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode))
+            insertFromMimeData(data);
+    } else if (e->matches(QKeySequence::Delete)) {
+        m_session->deleteNextCharacter();
+    } else if (e->matches(QKeySequence::Backspace)) {
+        m_session->deletePreviousCharacter();
+    } else if (e->matches(QKeySequence::DeleteEndOfWord)) {
+        if (!m_session->hasSelection())
+            m_session->move(Move::NextWord, Mode::KeepAnchor);
+        m_session->removeSelectedText();
+    } else if (e->matches(QKeySequence::DeleteStartOfWord)) {
+        if (!m_session->hasSelection())
+            m_session->move(Move::PreviousWord, Mode::KeepAnchor);
+        m_session->removeSelectedText();
+    } else if (e->matches(QKeySequence::DeleteEndOfLine)) {
+        const qsizetype end = m_session->target(Move::EndOfLine, m_session->position());
+        if (m_session->position() == end)
+            m_session->move(Move::NextCharacter, Mode::KeepAnchor);
+        else
+            m_session->move(Move::EndOfLine, Mode::KeepAnchor);
+        m_session->removeSelectedText();
+    } else if (e->matches(QKeySequence::DeleteCompleteLine)) {
+        m_session->move(Move::StartOfLine);
+        m_session->move(Move::EndOfLine, Mode::KeepAnchor);
+        m_session->removeSelectedText();
+    } else if (isAcceptableInput(e)) {
+        commitPreedit();
+        m_session->insertText(e->text());
+    } else {
+        m_x = keptX;
+        e->ignore();
+        return;
+    }
+    afterKey();
+    e->accept();
+}
+
+void DocumentBox::afterKey() {
+    setClipboardSelection();
+    restartBlinking();
+    ensureCursorVisible();
+}
+
+// Undo and the clipboard
+
+void DocumentBox::undo() {
+    if (m_session->canUndo())
+        m_x = -1;
+    commitPreedit();
+    m_session->undo();
+    ensureCursorVisible();
+}
+
+void DocumentBox::redo() {
+    if (m_session->canRedo())
+        m_x = -1;
+    commitPreedit();
+    m_session->redo();
+    ensureCursorVisible();
+}
+
+void DocumentBox::selectAll() {
+    // As in the stock box, selecting everything is no move of the caret for the page keys.
+    const bool pageYValid = m_pageYValid;
+    m_session->setSelection(0, m_session->buffer().length());
+    m_pageYValid = pageYValid;
 }
 
 QMimeData* DocumentBox::createMimeDataFromSelection() const {
     auto* data = new QMimeData;
-    const QString raw = textCursor().selection().toRawText();
-    data->setText(fromBoxText(raw, u"\n"));
-    data->setData(kExactTextFormat, fromBoxText(raw, u"\r\n").toUtf8());
+    data->setText(lineEndsAsLf(m_session->selectedText()));
     return data;
 }
 
+void DocumentBox::copy() {
+    if (!m_session->hasSelection())
+        return;
+    QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+}
+
+void DocumentBox::cut() {
+    if (!m_session->hasSelection())
+        return;
+    copy();
+    m_session->removeSelectedText();
+    ensureCursorVisible();
+}
+
+void DocumentBox::paste() {
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
+        insertFromMimeData(data);
+}
+
 void DocumentBox::insertFromMimeData(const QMimeData* source) {
-    QString text;
-    if (source->hasFormat(kExactTextFormat)) {
-        text = toBoxText(QString::fromUtf8(source->data(kExactTextFormat)));
+    // URLs come as their text, as the stock box takes them; data with no text does nothing.
+    if (!source || !(source->hasText() || source->hasUrls()))
+        return;
+    const QString text = source->text();
+    m_session->insertText(text, true);
+    ensureCursorVisible();
+}
+
+void DocumentBox::setClipboardSelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!m_session->hasSelection() || !clipboard->supportsSelection())
+        return;
+    clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
+}
+
+QMenu* DocumentBox::createStandardContextMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("qt_edit_menu"));
+    const auto tr = [](const char* text) {
+        return QCoreApplication::translate("QWidgetTextControl", text);
+    };
+    const auto accel = [](QKeySequence::StandardKey key) {
+        if (QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus))
+            return QString();
+        const QKeySequence sequence(key);
+        return sequence.isEmpty() ? QString() : u'\t' + sequence.toString(QKeySequence::NativeText);
+    };
+    const bool selection = m_session->hasSelection();
+    QAction* a = menu->addAction(tr("&Undo") + accel(QKeySequence::Undo), this, &DocumentBox::undo);
+    a->setEnabled(m_session->canUndo());
+    a->setObjectName(QStringLiteral("edit-undo"));
+    a = menu->addAction(tr("&Redo") + accel(QKeySequence::Redo), this, &DocumentBox::redo);
+    a->setEnabled(m_session->canRedo());
+    a->setObjectName(QStringLiteral("edit-redo"));
+    menu->addSeparator();
+    a = menu->addAction(tr("Cu&t") + accel(QKeySequence::Cut), this, &DocumentBox::cut);
+    a->setEnabled(selection);
+    a->setObjectName(QStringLiteral("edit-cut"));
+    a = menu->addAction(tr("&Copy") + accel(QKeySequence::Copy), this, &DocumentBox::copy);
+    a->setEnabled(selection);
+    a->setObjectName(QStringLiteral("edit-copy"));
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    a = menu->addAction(tr("&Paste") + accel(QKeySequence::Paste), this, &DocumentBox::paste);
+    a->setEnabled(clip && clip->hasText());
+    a->setObjectName(QStringLiteral("edit-paste"));
+    a = menu->addAction(tr("Delete"), this, [this] { m_session->removeSelectedText(); });
+    a->setEnabled(selection);
+    a->setObjectName(QStringLiteral("edit-delete"));
+    menu->addSeparator();
+    a = menu->addAction(tr("Select All") + accel(QKeySequence::SelectAll), this,
+                        &DocumentBox::selectAll);
+    a->setEnabled(!m_session->buffer().isEmpty());
+    a->setObjectName(QStringLiteral("select-all"));
+    return menu;
+}
+
+void DocumentBox::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+// The mouse
+
+void DocumentBox::setCursorPosition(qsizetype position, bool keepAnchor) {
+    m_session->setPosition(position, keepAnchor ? Mode::KeepAnchor : Mode::MoveAnchor);
+    if (!keepAnchor)
+        m_word = m_line = {};
+}
+
+void DocumentBox::selectWordAt(qsizetype position) {
+    // As a text cursor selects the word under it: to the word's start, then to its end.
+    const LineBuffer& buffer = m_session->buffer();
+    const qsizetype line = buffer.lineOf(position);
+    const qsizetype start = buffer.lineStart(line);
+    const QStringView text = buffer.line(line);
+    qsizetype anchor = position;
+    const qsizetype wordStart = editing::startOfWord(text, position - start);
+    if (wordStart >= 0)
+        anchor = start + wordStart;
+    qsizetype end = anchor;
+    const qsizetype wordEnd = editing::endOfWord(text, anchor - start);
+    if (wordEnd >= 0)
+        end = start + wordEnd;
+    m_session->setSelection(anchor, end);
+}
+
+void DocumentBox::extendWordwise(qsizetype position, qreal mouseX) {
+    if (position >= m_word.start() && position <= m_word.end()) {
+        m_session->setSelection(m_word.anchor, m_word.position);
+        return;
+    }
+    const LineBuffer& buffer = m_session->buffer();
+    const qsizetype line = buffer.lineOf(position);
+    const qsizetype start = buffer.lineStart(line);
+    const QStringView text = buffer.line(line);
+    const qsizetype wordStart = editing::startOfWord(text, position - start);
+    if (wordStart < 0)
+        return;
+    const qsizetype wordEnd = editing::endOfWord(text, wordStart);
+    if (wordEnd < 0 || wordEnd == wordStart)
+        return;
+    const qreal dx = -horizontalScrollBar()->value();
+    const qreal startX = cursorX(start + wordStart) + dx;
+    const qreal endX = cursorX(start + wordEnd) + dx;
+    if (mouseX < startX || mouseX > endX)
+        return;
+    const qsizetype anchor = position < m_word.position ? m_word.end() : m_word.start();
+    m_session->setSelection(anchor,
+                            mouseX - startX < endX - mouseX ? start + wordStart : start + wordEnd);
+}
+
+void DocumentBox::extendLinewise(qsizetype position) {
+    if (position >= m_line.start() && position <= m_line.end()) {
+        m_session->setSelection(m_line.anchor, m_line.position);
+        return;
+    }
+    if (position < m_line.position) {
+        m_session->setSelection(m_line.end(), m_session->target(Move::StartOfLine, position));
     } else {
-        // Plain text, or URLs as text. Data without either inserts nothing, and Qt's own
-        // insertion must not see it: data that offers no format at all crashes it.
-        text = source->text();
-        if (text.isNull())
+        qsizetype end = m_session->target(Move::EndOfLine, position);
+        end = m_session->target(Move::NextCharacter, end);
+        m_session->setSelection(m_line.start(), end);
+    }
+}
+
+void DocumentBox::mousePressEvent(QMouseEvent* e) {
+    m_x = -1;
+    m_mightStartDrag = false;
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    m_mousePressed = true;
+    commitPreedit();
+    const QPointF pos = e->position();
+    if (m_tripleClickTimer.isActive() && (pos - m_tripleClickPoint).toPoint().manhattanLength() <
+                                             QApplication::startDragDistance()) {
+        const qsizetype start = m_session->target(Move::StartOfLine, m_session->position());
+        const qsizetype end =
+            m_session->target(Move::NextCharacter, m_session->target(Move::EndOfLine, start));
+        m_session->setSelection(start, end);
+        m_line = {true, start, end};
+        m_tripleClickTimer.stop();
+    } else {
+        const qsizetype position = positionAt(pos);
+        if (e->modifiers() == Qt::ShiftModifier) {
+            if (m_line.hasSelection())
+                extendLinewise(position);
+            else if (m_word.hasSelection())
+                extendWordwise(position, pos.x());
+            else
+                setCursorPosition(position, true);
+        } else {
+            if (m_session->hasSelection() && position >= m_session->selectionStart() &&
+                position <= m_session->selectionEnd()) {
+                m_mightStartDrag = true;
+                m_mousePressPos = pos.toPoint();
+                return;
+            }
+            setCursorPosition(position);
+        }
+    }
+    ensureCursorVisible();
+}
+
+void DocumentBox::mouseMoveEvent(QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton))
+        return;
+    const QPoint pos = e->position().toPoint();
+    if (m_mightStartDrag) {
+        if ((pos - m_mousePressPos).manhattanLength() > QApplication::startDragDistance())
+            startDrag();
+        return;
+    }
+    const qsizetype position = positionAt(e->position());
+    if (m_line.hasSelection())
+        extendLinewise(position);
+    else if (m_word.hasSelection())
+        extendWordwise(position, e->position().x());
+    else if (m_mousePressed)
+        setCursorPosition(position, true);
+    if (e->source() == Qt::MouseEventNotSynthesized) {
+        if (viewport()->rect().contains(pos))
+            m_autoScrollTimer.stop();
+        else if (!m_autoScrollTimer.isActive())
+            m_autoScrollTimer.start(100, this);
+    }
+}
+
+void DocumentBox::mouseReleaseEvent(QMouseEvent* e) {
+    m_x = -1;
+    if (m_mightStartDrag && e->button() == Qt::LeftButton) {
+        m_mousePressed = false;
+        m_session->setPosition(positionAt(e->position()));
+    }
+    if (m_mousePressed) {
+        m_mousePressed = false;
+        setClipboardSelection();
+    } else if (e->button() == Qt::MiddleButton &&
+               QGuiApplication::clipboard()->supportsSelection()) {
+        m_session->setPosition(positionAt(e->position()));
+        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection))
+            insertFromMimeData(data);
+    }
+    m_mightStartDrag = false;
+    if (m_autoScrollTimer.isActive()) {
+        m_autoScrollTimer.stop();
+        ensureCursorVisible();
+    }
+}
+
+void DocumentBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    m_x = -1;
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    m_mightStartDrag = false;
+    commitPreedit();
+    // The line of a triple click before stays for a Shift+click, as in the stock box.
+    const qsizetype position = positionAt(e->position());
+    m_session->setPosition(position);
+    if (!m_session->buffer().line(m_session->line()).isEmpty()) {
+        selectWordAt(position);
+        m_pageYValid = false;
+    }
+    m_word = {true, m_session->anchor(), m_session->position()};
+    m_tripleClickPoint = e->position();
+    m_tripleClickTimer.start(QApplication::doubleClickInterval(), this);
+    setClipboardSelection();
+}
+
+void DocumentBox::startDrag() {
+    m_mightStartDrag = false;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(createMimeDataFromSelection());
+    const qsizetype start = m_session->selectionStart();
+    const qsizetype end = m_session->selectionEnd();
+    const QString text = m_session->selectedText();
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // A move to another program takes the text away from here.
+    if (action == Qt::MoveAction && drag->target() != viewport() &&
+        m_session->selectionStart() == start && m_session->selectionEnd() == end &&
+        m_session->selectedText() == text)
+        m_session->removeSelectedText();
+}
+
+void DocumentBox::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData() || !(event->mimeData()->hasText() || event->mimeData()->hasUrls())) {
+        event->ignore();
+        return;
+    }
+    m_dropPosition = positionAt(event->position());
+    event->acceptProposedAction();
+    viewport()->update();
+}
+
+void DocumentBox::dragMoveEvent(QDragMoveEvent* event) {
+    if (!event->mimeData() || !(event->mimeData()->hasText() || event->mimeData()->hasUrls())) {
+        event->ignore();
+        return;
+    }
+    m_dropPosition = positionAt(event->position());
+    // Text dragged from the box onto its own selection goes nowhere.
+    if (event->source() == viewport() && m_session->hasSelection() &&
+        m_dropPosition > m_session->selectionStart() && m_dropPosition < m_session->selectionEnd())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+    viewport()->update();
+}
+
+void DocumentBox::dragLeaveEvent(QDragLeaveEvent*) {
+    m_dropPosition = -1;
+    viewport()->update();
+}
+
+void DocumentBox::dropEvent(QDropEvent* event) {
+    m_dropPosition = -1;
+    const QMimeData* data = event->mimeData();
+    if (!data || !(data->hasText() || data->hasUrls())) {
+        event->ignore();
+        return;
+    }
+    const qsizetype position = positionAt(event->position());
+    if (event->source() == viewport() && m_session->hasSelection()) {
+        const bool copy = event->dropAction() == Qt::CopyAction;
+        if (!copy && position >= m_session->selectionStart() &&
+            position <= m_session->selectionEnd()) {
+            event->ignore();
             return;
-        // The box's own stand-ins would come back as line ends. The code page holds none of
-        // them, so a Save writes "?" for them as for the replacement character.
-        for (char16_t standIn : {kLoneLf, kLoneCr, kLineSeparator})
-            text.replace(QChar(standIn), QChar::ReplacementCharacter);
-        text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
-    }
-    QMimeData plain;
-    plain.setText(text);
-    QPlainTextEdit::insertFromMimeData(&plain);
-}
-
-void DocumentBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    QPlainTextEdit::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton) {
-        m_doubleClickTime = QDateTime::currentMSecsSinceEpoch();
-        m_doubleClickPoint = event->position();
-    }
-}
-
-void DocumentBox::mousePressEvent(QMouseEvent* event) {
-    // The box's own triple click selects a whole paragraph, which holds many lines here.
-    const bool triple = event->button() == Qt::LeftButton && m_doubleClickTime >= 0 &&
-                        QDateTime::currentMSecsSinceEpoch() - m_doubleClickTime <
-                            QApplication::doubleClickInterval() &&
-                        (event->position() - m_doubleClickPoint).manhattanLength() <
-                            QApplication::startDragDistance();
-    m_doubleClickTime = -1;
-    m_lineAnchor = -1;
-    if (!triple) {
-        QPlainTextEdit::mousePressEvent(event);
-        return;
-    }
-    // The box's selection of the paragraph would scroll to its end: the view stays.
-    m_lineAnchor = cursorForPosition(event->position().toPoint()).position();
-    keepingView([this, event] { QPlainTextEdit::mousePressEvent(event); });
-    setTextCursor(lineSelection(m_lineAnchor, m_lineAnchor));
-}
-
-void DocumentBox::mouseMoveEvent(QMouseEvent* event) {
-    if (m_lineAnchor < 0 || !(event->buttons() & Qt::LeftButton)) {
-        QPlainTextEdit::mouseMoveEvent(event);
-        return;
-    }
-    const int position = cursorForPosition(event->position().toPoint()).position();
-    keepingView([this, event] { QPlainTextEdit::mouseMoveEvent(event); });
-    setTextCursor(lineSelection(m_lineAnchor, position));
-}
-
-void DocumentBox::keepingView(const std::function<void()>& action) {
-    const int horizontal = horizontalScrollBar()->value();
-    const int vertical = verticalScrollBar()->value();
-    action();
-    horizontalScrollBar()->setValue(horizontal);
-    verticalScrollBar()->setValue(vertical);
-}
-
-void DocumentBox::mouseReleaseEvent(QMouseEvent* event) {
-    QPlainTextEdit::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton)
-        m_lineAnchor = -1;
-}
-
-QTextCursor DocumentBox::lineSelection(int anchor, int position) const {
-    // From the start of the first line to the start of the line after the last, as the box
-    // selects a paragraph; the caret at the end that the mouse is on.
-    QTextCursor first(document());
-    first.setPosition(qMin(anchor, position));
-    first.movePosition(QTextCursor::StartOfLine);
-    QTextCursor last(document());
-    last.setPosition(qMax(anchor, position));
-    last.movePosition(QTextCursor::EndOfLine);
-    last.movePosition(QTextCursor::NextCharacter);
-    QTextCursor selection(document());
-    if (position < anchor) {
-        selection.setPosition(last.position());
-        selection.setPosition(first.position(), QTextCursor::KeepAnchor);
+        }
+        // Inside the box the text moves as it is, its line ends kept.
+        m_session->moveSelection(position, copy);
+        event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
+        event->accept();
     } else {
-        selection.setPosition(first.position());
-        selection.setPosition(last.position(), QTextCursor::KeepAnchor);
+        m_session->setPosition(position);
+        insertFromMimeData(data);
+        event->acceptProposedAction();
     }
-    return selection;
+    setFocus();
+    ensureCursorVisible();
 }
 
-void DocumentBox::resizeEvent(QResizeEvent* event) {
-    QPlainTextEdit::resizeEvent(event);
-    if (event->size().width() != event->oldSize().width())
-        countAllLines();
+// Input methods
+
+void DocumentBox::commitPreedit() {
+    if (m_preedit.isEmpty())
+        return;
+    QGuiApplication::inputMethod()->commit();
+    if (!m_preedit.isEmpty()) {
+        m_preedit.clear();
+        m_preeditAttributes.clear();
+        clearLayouts();
+        viewport()->update();
+    }
+}
+
+void DocumentBox::inputMethodEvent(QInputMethodEvent* event) {
+    const bool wasPreediting = !m_preedit.isEmpty();
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        if (event->replacementLength() > 0 && !m_session->hasSelection()) {
+            const qsizetype from = m_session->position() + event->replacementStart();
+            m_session->setSelection(from, from + event->replacementLength());
+        }
+        m_session->insertText(event->commitString());
+    }
+    m_preedit = event->preeditString();
+    m_preeditAttributes.clear();
+    clearLayouts();
+    m_preeditCursor = int(m_preedit.size());
+    m_preeditCursorVisible = true;
+    for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+        if (a.type == QInputMethodEvent::Cursor) {
+            m_preeditCursor = a.start;
+            m_preeditCursorVisible = a.length != 0;
+        } else if (a.type == QInputMethodEvent::TextFormat) {
+            m_preeditAttributes << a;
+        } else if (a.type == QInputMethodEvent::Selection && m_preedit.isEmpty()) {
+            const qsizetype start = m_session->buffer().lineStart(m_session->line());
+            m_session->setSelection(start + a.start, start + a.start + a.length);
+        }
+    }
+    if (!m_preedit.isEmpty() && m_session->hasSelection() && !wasPreediting)
+        m_session->removeSelectedText();
+    ensureCursorVisible();
+    viewport()->update();
+    event->accept();
+}
+
+QVariant DocumentBox::inputMethodQuery(Qt::InputMethodQuery query) const {
+    const LineBuffer& buffer = m_session->buffer();
+    const qsizetype line = m_session->line();
+    const qsizetype start = buffer.lineStart(line);
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return QRectF(cursorRect()).translated(viewport()->pos());
+    case Qt::ImAnchorRectangle: {
+        const qsizetype anchor = m_session->anchor();
+        const qsizetype anchorLine = buffer.lineOf(anchor);
+        const QTextLayout* layout = layoutOf(anchorLine);
+        const qreal height = layout->lineCount() ? layout->lineAt(0).height() : 10;
+        return QRectF(cursorX(anchor) - horizontalScrollBar()->value(), lineTop(anchorLine), 1,
+                      height)
+            .translated(viewport()->pos());
+    }
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return int(m_session->position() - start);
+    case Qt::ImAnchorPosition: {
+        const qsizetype anchor = m_session->anchor();
+        return int(qBound<qsizetype>(0, anchor - start, buffer.line(line).size()));
+    }
+    case Qt::ImSurroundingText:
+        return buffer.line(line).toString();
+    case Qt::ImCurrentSelection:
+        return m_session->selectedText();
+    case Qt::ImMaximumTextLength:
+        return QVariant();
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    case Qt::ImTextBeforeCursor:
+        return buffer.line(line).left(m_session->position() - start).toString();
+    case Qt::ImTextAfterCursor:
+        return buffer.line(line).mid(m_session->position() - start).toString();
+    case Qt::ImAbsolutePosition:
+        return qlonglong(m_session->position());
+    case Qt::ImReadOnly:
+        return false;
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
 }
 
 } // namespace kardo

@@ -1,33 +1,42 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "editing/editsession.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QInputMethodEvent>
 #include <QString>
-#include <QTextBlock>
 #include <QTextCursor>
 
-#include <functional>
+#include <memory>
+
+class QMenu;
+class QMimeData;
+class QTextLayout;
 
 namespace kardo {
 
-// The document box: a plain text box that gives back exactly the text it was given. Each
-// CR LF is a line end of the box; a lone LF and a lone CR are kept as characters of their own
-// (shown through private-use stand-ins inside the box); every other character, U+00A0 among
-// them, is kept as it is.
+// The document box: a plain text box over a line buffer that gives back exactly the text it
+// was given. Each CR LF, lone LF and lone CR ends a line and is kept as it is; every other
+// character, U+00A0 and U+2028 among them, is kept as it is. Keys, clicks, undo and the
+// clipboard behave as in a plain text box without wrapping; Enter and Shift+Enter make a CR LF.
 //
-// A text is loaded as paragraphs of up to kGroupLines lines, the lines inside a paragraph
-// ended by Unicode line separators: the text document's cost is per paragraph, so a large text
-// loads many times faster than with one paragraph per line. The box keeps each paragraph's
-// line count (what its scroll bar counts) and makes a triple click select one line, as it
-// would with a paragraph per line.
-class DocumentBox : public QPlainTextEdit {
+// Only the lines in view are laid out (one text layout per line, kept until the next edit or
+// change of font), so a text of any size shows at once.
+class DocumentBox : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit DocumentBox(QWidget* parent = nullptr);
+    ~DocumentBox() override;
 
-    // The exact text, line ends as CR LF. Read from the box after an edit, then kept until the
-    // next one.
+    // The exact text.
     QString text() const;
-    // Replaces the whole text at once; the box's undo history starts afresh.
+    const LineBuffer& buffer() const { return m_session->buffer(); }
+    editing::EditSession& session() { return *m_session; }
+    const editing::EditSession& session() const { return *m_session; }
+    // Replaces the whole text at once; the undo history starts afresh.
     void setText(const QString& text);
     // Replaces the whole text as one edit, which Ctrl+Z undoes.
     void replaceText(const QString& text);
@@ -37,83 +46,154 @@ public:
     void setAside();
     void restoreAside();
 
-    // The characters that stand for a lone LF, a lone CR and a Unicode line separator of the
-    // text inside the box: private-use characters that the code page 932 decoder never gives
-    // (it uses U+E000-U+E757 for the user-defined area, U+F780-U+F7FF and U+F8F0-U+F8F3 for
-    // bytes that form no character).
-    static constexpr char16_t kLoneLf = u'\uF8E0';
-    static constexpr char16_t kLoneCr = u'\uF8E1';
-    static constexpr char16_t kLineSeparator = u'\uF8E2';
-    // The most lines that a text is loaded with in one paragraph of the box, and the length
-    // after which a paragraph takes no further line.
-    static constexpr int kGroupLines = 32;
-    static constexpr int kGroupLength = 4096;
+    bool hasSelection() const { return m_session->hasSelection(); }
+    // Moves the caret as a text cursor's move of that name does, and shows it.
+    void moveCursor(QTextCursor::MoveOperation operation,
+                    QTextCursor::MoveMode mode = QTextCursor::MoveAnchor);
+
+    // The caret's rectangle in the viewport.
+    QRect cursorRect() const;
+    // The position in the buffer under a point of the viewport.
+    qsizetype positionAt(QPointF point) const;
+    int firstVisibleLine() const;
+
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+    QMenu* createStandardContextMenu();
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // The horizontal distance between tab stops, in pixels.
+    static constexpr qreal kTabStopDistance = 80;
+    // The space around the text, as a text document has it.
+    static constexpr qreal kMargin = 4;
+
+signals:
+    void textChanged();
+    void cursorPositionChanged();
+    void selectionChanged();
 
 protected:
-    // Shift+Enter (also the keypad's) makes a line end, as Enter does, not a line separator
-    // that the code page cannot hold.
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
-    // Copies give lone LF and CR back as themselves, line ends as LF, U+00A0 kept; they also
-    // carry the exact text, so that text moved inside the box keeps its lone LF and CR.
-    QMimeData* createMimeDataFromSelection() const override;
-    // Pastes the exact text of a copy from the box, or plain text in which Unicode line
-    // separators become line ends; data without text inserts nothing.
-    void insertFromMimeData(const QMimeData* source) override;
-
-    // A triple click selects the line under the mouse, and a drag after it whole lines.
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // A new width makes the box lay its text out afresh, which forgets the line counts.
-    void resizeEvent(QResizeEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+    // Copies give line ends as LF, every other character as it is.
+    QMimeData* createMimeDataFromSelection() const;
+    // Pastes a copy's text as it is; a copy with no text changes nothing.
+    void insertFromMimeData(const QMimeData* source);
 
 private:
-    // The text as the box holds it: lone LF and CR and line separators replaced by their
-    // stand-ins, CR LF by a line separator, or a paragraph break where a paragraph is full.
-    static QString toBoxText(const QString& text);
-    // The box's raw text back into the exact text, each line end as `lineEnd`.
-    static QString fromBoxText(QStringView raw, QStringView lineEnd);
+    struct Aside;
 
-    // Shows the document in the box, and follows its changes.
-    void attach(QTextDocument* document);
-    // After an edit of the box's characters [position, position + added): the kept text is
-    // let go, the changed paragraphs' line counts set.
-    void followChange(int position, int removed, int added);
-    // Sets the line count of the paragraphs from `first` to `last` (both included); tells
-    // whether any changed.
-    bool countLines(QTextBlock first, const QTextBlock& last);
-    // The same for every paragraph, telling the scroll bar.
-    void countAllLines();
-    // Tells the scroll bar the document's line count.
-    void tellLineCount();
-    // An empty document for the box, in its font, not shown yet.
-    QTextDocument* newDocument();
-    void dropAside();
-    // The cursor that selects the whole lines from the line of `anchor` to that of `position`.
-    QTextCursor lineSelection(int anchor, int position) const;
-    // Runs `action` and scrolls back to where the box was before it.
-    void keepingView(const std::function<void()>& action);
+    void attach(std::unique_ptr<editing::EditSession> session);
+    void followTextChange(qsizetype position, qsizetype removed, qsizetype added);
+    void followCursorChange();
 
-    struct Aside {
-        QTextDocument* document = nullptr;
-        QTextCursor cursor;
+    // Layout
+    QTextLayout* layoutOf(qsizetype line) const;
+    // The height of a line as the box stacks it (the last line with the bottom margin).
+    qreal blockHeight(qsizetype line) const;
+    qreal naturalHeight(qsizetype line) const;
+    // The top of a line in the viewport, counted from the top line (far lines approximately).
+    qreal lineTop(qsizetype line) const;
+    qreal topOffset() const;
+    qreal cursorX(qsizetype position) const;
+    qsizetype columnAtX(qsizetype line, qreal x) const;
+    void clearLayouts();
+    void adjustScrollBars();
+    void setTopLine(qsizetype line);
+    void ensureCursorVisible();
+    void ensureLineVisible(qsizetype line);
+
+    // Keys and moves
+    bool cursorMoveKey(QKeyEvent* event);
+    bool moveVertically(bool down, editing::EditSession::Mode mode);
+    void pageUpDown(bool down, editing::EditSession::Mode mode);
+    void afterKey();
+    bool isAcceptableInput(const QKeyEvent* event) const;
+
+    // Mouse
+    void setCursorPosition(qsizetype position, bool keepAnchor = false);
+    void extendWordwise(qsizetype position, qreal x);
+    void extendLinewise(qsizetype position);
+    void selectWordAt(qsizetype position);
+    void startDrag();
+    void setClipboardSelection();
+
+    void commitPreedit();
+    void restartBlinking();
+    void emitSelectionIfChanged();
+    void notifyAccessibility(qsizetype position, qsizetype removed, const QString& removedText,
+                             qsizetype added);
+
+    std::unique_ptr<editing::EditSession> m_session;
+    struct AsideState {
+        std::unique_ptr<editing::EditSession> session;
+        qsizetype topLine = 0;
         int horizontal = 0;
-        int vertical = 0;
-        QString text;
-        bool textValid = false;
     };
-    Aside m_aside;
+    AsideState m_aside;
 
-    // The exact text while the box has not been edited since it was given or last read.
-    mutable QString m_text;
-    mutable bool m_textValid = true;
+    qsizetype m_topLine = 0;
+    bool m_adjustingScrollBars = false;
+    mutable QHash<qsizetype, QTextLayout*> m_layouts;
+    mutable qreal m_maxWidth = 0;
 
-    // The triple click: the time and place of the double click before it, and the line that
-    // a drag after it extends from.
-    qint64 m_doubleClickTime = -1;
-    QPointF m_doubleClickPoint;
-    int m_lineAnchor = -1;
+    // The x that Up, Down and the page keys keep, -1 until one of them is used.
+    qreal m_x = -1;
+    bool m_keepX = false;
+    // The caret's y that the page keys keep.
+    qreal m_pageY = 0;
+    bool m_pageYValid = false;
+    bool m_inPageMove = false;
+
+    // The mouse
+    bool m_mousePressed = false;
+    bool m_mightStartDrag = false;
+    QPoint m_mousePressPos;
+    // The word of the last double click and the line of the last triple click, which a drag
+    // or a Shift+click extends by words or lines.
+    editing::EditSession::Tracked m_word;
+    editing::EditSession::Tracked m_line;
+    QBasicTimer m_tripleClickTimer;
+    QPointF m_tripleClickPoint;
+    QBasicTimer m_autoScrollTimer;
+    qsizetype m_dropPosition = -1;
+
+    // The caret
+    QBasicTimer m_blinkTimer;
+    bool m_caretOn = true;
+
+    // Input method
+    QString m_preedit;
+    QList<QInputMethodEvent::Attribute> m_preeditAttributes;
+    int m_preeditCursor = 0;
+    bool m_preeditCursorVisible = true;
+
+    qsizetype m_lastPosition = 0;
+    qsizetype m_lastAnchor = 0;
 };
 
 } // namespace kardo

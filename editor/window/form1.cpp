@@ -79,7 +79,7 @@ Form1::Form1(QWidget* parent)
     // Keeps what the commands discard, and the changed document while it is open.
     m_net = new keep::SafetyNet([this] { return m_T->text(); }, [this] { return m_fbox->text(); },
                                 this);
-    connect(m_T, &QPlainTextEdit::textChanged, m_net, &keep::SafetyNet::noteEdit);
+    connect(m_T, &DocumentBox::textChanged, m_net, &keep::SafetyNet::noteEdit);
     // A logout asks first, and may end the editor without closing its window.
     auto keep = [this] { m_net->keepDiscarded(); };
     connect(qApp, &QGuiApplication::commitDataRequest, this, keep, Qt::DirectConnection);
@@ -326,7 +326,7 @@ void Form1::applyFontSize() {
 }
 
 void Form1::search() {
-    const QString position = QString::number(searchPosition(m_T->text(), m_T4->text()));
+    const QString position = QString::number(searchPosition(m_T->buffer(), m_T4->text()));
     m_z->setText(position);
     // A long number does not fit the label's fixed width: the tip shows it whole, and a screen
     // reader, which reads the label by its name, hears it in the name.

@@ -92,8 +92,7 @@ inline QString offeredText(Offer offer, bool multiLine, qsizetype hugeLength) {
                          : QStringLiteral("a\0b\0\0漢字\0").append(QChar(0));
     case Offer::PrivateUse:
         // The code page's user-defined area (U+E000-U+E757) and private use beyond it.
-        return QStringLiteral("\uE000\uE757外字\uF8E0\uF8E1\uF8E2\uF8FF") +
-               QString::fromUcs4(U"\U000F0000") +
+        return QStringLiteral("\uE000\uE757外字\uF8FF") + QString::fromUcs4(U"\U000F0000") +
                (multiLine ? QStringLiteral("\n\uE001") : QStringLiteral("\uE001"));
     }
     return {};

@@ -1,19 +1,20 @@
 #include "window/documentbox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QInputMethodEvent>
-#include <QMouseEvent>
-#include <QRandomGenerator>
+#include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
-
-#include <functional>
 
 using kardo::DocumentBox;
 
+// The document box's own behaviour, beside what the differential test compares with the stock
+// box: the exact text, line ends kept as they are, the window's commands, the clipboard,
+// the input method and what a screen reader is given.
 class TestDocumentBox : public QObject {
     Q_OBJECT
 private slots:
@@ -21,47 +22,22 @@ private slots:
     void exactText();
     void replaceIsUndoable();
     void asideComesBackAsItWas();
+    void typedLineEnds_data();
     void typedLineEnds();
-    void copyGivesLineEndsBack();
+    void tabIsTyped();
+    void copyGivesLineEndsAsLf();
+    void pasteKeepsLineEndsAsGiven_data();
+    void pasteKeepsLineEndsAsGiven();
     void movedTextKeepsItsLineEnds();
-    void pastedLineSeparatorsBreakLines();
-    void textFollowsEdits_data();
-    void textFollowsEdits();
-    void textFollowsRandomEdits();
+    void tripleClickSelectsOneLine();
     void scrollsLineByLine();
-    void tripleClickSelectsLines();
+    void inputMethod();
+    void contextMenuHasQtTexts();
+    void accessibleText();
+    void longLine();
 };
 
 namespace {
-
-// The exact text read afresh from the box's characters, for comparison with the text that the
-// box keeps in step with its edits.
-QString readBack(const DocumentBox& box) {
-    QString text;
-    for (const QChar c : box.document()->toRawText()) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            text += QStringLiteral("\r\n");
-        else if (c == QChar(DocumentBox::kLoneLf))
-            text += u'\n';
-        else if (c == QChar(DocumentBox::kLoneCr))
-            text += u'\r';
-        else if (c == QChar(DocumentBox::kLineSeparator))
-            text += QChar::LineSeparator;
-        else
-            text += c;
-    }
-    return text;
-}
-
-void setCaret(DocumentBox& box, int position, int anchor = -1) {
-    QTextCursor cursor = box.textCursor();
-    cursor.setPosition(anchor < 0 ? position : anchor);
-    if (anchor >= 0)
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-    box.setTextCursor(cursor);
-}
-
-using Edit = std::function<void(DocumentBox&)>;
 
 // Lines "line 1" to "line <count>", each ended by CR LF, with a lone LF and a lone CR in some.
 QString numberedLines(int count) {
@@ -77,15 +53,14 @@ QString numberedLines(int count) {
     return text;
 }
 
-// The lines that the box shows for its characters: one for each line end and one more.
-int linesShown(const DocumentBox& box) {
-    const QString raw = box.document()->toRawText();
-    return int(raw.count(QChar::ParagraphSeparator) + raw.count(QChar::LineSeparator)) + 1;
+void showBox(DocumentBox& box) {
+    box.resize(400, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setFocus();
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Edit)
 
 void TestDocumentBox::exactText_data() {
     QTest::addColumn<QString>("text");
@@ -93,386 +68,312 @@ void TestDocumentBox::exactText_data() {
     QTest::newRow("CR LF") << "a\r\nb";
     QTest::newRow("only CR LF") << "\r\n";
     QTest::newRow("two CR LF at the end") << "x\r\n\r\n";
-    QTest::newRow("starts with CR LF") << "\r\nx";
-    QTest::newRow("only line ends") << "\r\n\r\n\r\n";
     QTest::newRow("mixed line ends") << "\r\n\ra\r\n\nb\r\r\n\n\r\nc\r";
-    QTest::newRow("lone LF") << "a\nb\r\n";
-    QTest::newRow("lone CR") << "a\rb\r\n";
     QTest::newRow("lone CR before CR LF") << "\r\r\n";
     QTest::newRow("LF CR") << "\n\r";
-    QTest::newRow("lone line ends at both ends") << "\na\r";
     QTest::newRow("no-break space") << QString::fromUtf8("a\u00a0b\r\n");
-    QTest::newRow("tabs and trailing spaces") << "\t x  \r\n  ";
-    QTest::newRow("line separator") << QString::fromUtf8("a\u2028b");
+    QTest::newRow("line and paragraph separators") << QString::fromUtf8("a\u2028b\u2029c");
     QTest::newRow("private use of the code page")
         << QString::fromUtf8("\ue000\ue757\uf780\uf7ff\uf8f0\uf8f3\r\n");
     QTest::newRow("Japanese") << "表示\r\nｶﾅ～";
-    // More lines than the box puts into one paragraph, and lines longer than a paragraph's
-    // length.
-    QTest::newRow("many lines") << numberedLines(3 * DocumentBox::kGroupLines + 5);
-    QTest::newRow("long lines") << QString(DocumentBox::kGroupLength + 3, u'表') + "\r\n" +
-                                       QString(DocumentBox::kGroupLength, u'a') + "\r\n\r\nb";
-    QTest::newRow("lone line ends only") << QString(100, u'\n') + QString(100, u'\r');
+    QTest::newRow("many lines") << numberedLines(300);
 }
 
 void TestDocumentBox::exactText() {
     QFETCH(QString, text);
     DocumentBox box;
+    showBox(box);
     box.setText(text);
     QCOMPARE(box.text(), text);
-    QCOMPARE(box.document()->lineCount(), linesShown(box));
-
-    // Read the box itself rather than the text it was given.
-    QTextCursor cursor(box.document());
-    cursor.insertText("x");
-    cursor.deletePreviousChar();
+    // Typing at the end and taking it back leaves every line end as it was.
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&box, "xy");
+    QTest::keyClick(&box, Qt::Key_Return);
+    QCOMPARE(box.text(), text + QStringLiteral("xy\r\n"));
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QTest::keyClick(&box, Qt::Key_Backspace);
     QCOMPARE(box.text(), text);
-
     box.replaceText(QStringLiteral("other"));
-    box.replaceText(text);
-    cursor.insertText("y");
-    cursor.deletePreviousChar();
+    box.undo();
     QCOMPARE(box.text(), text);
 }
 
 void TestDocumentBox::replaceIsUndoable() {
     DocumentBox box;
+    showBox(box);
     box.setText("first\nline\r\n");
-    box.replaceText("");
+    QTest::keyClicks(&box, "typed ");
+    box.replaceText(QString());
     QCOMPARE(box.text(), QString());
-    box.setFocus();
-    box.undo();
+    QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box.text(), QStringLiteral("typed first\nline\r\n"));
+    QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(box.text(), QStringLiteral("first\nline\r\n"));
+    QTest::keyClick(&box, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(&box, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(box.text(), QString());
 }
 
 void TestDocumentBox::asideComesBackAsItWas() {
     DocumentBox box;
-    box.show();
-    box.setFocus();
-    box.setText("ab\ncd\r\n");
+    showBox(box);
+    box.setText(numberedLines(100));
     box.moveCursor(QTextCursor::End);
     QTest::keyClicks(&box, "xy");
     box.moveCursor(QTextCursor::Left);
-    const int caret = box.textCursor().position();
+    const qsizetype caret = box.session().position();
+    const int top = box.verticalScrollBar()->value();
+    QVERIFY(top > 0);
+    const QString text = box.text();
 
     box.setAside();
     QCOMPARE(box.text(), QString());
+    QCOMPARE(box.verticalScrollBar()->value(), 0);
     box.restoreAside();
-    QCOMPARE(box.text(), QStringLiteral("ab\ncd\r\nxy"));
-    QCOMPARE(box.textCursor().position(), caret);
+    QCOMPARE(box.text(), text);
+    QCOMPARE(box.session().position(), caret);
+    QCOMPARE(box.verticalScrollBar()->value(), top);
     QTest::keyClicks(&box, "!");
-    QCOMPARE(box.text(), QStringLiteral("ab\ncd\r\nx!y"));
+    QCOMPARE(box.text(), text.chopped(1) + QStringLiteral("!y"));
     box.undo();
     box.undo();
-    QCOMPARE(box.text(), QStringLiteral("ab\ncd\r\n"));
+    QCOMPARE(box.text(), numberedLines(100));
 
     // Setting a text lets the aside go: nothing comes back.
     box.setAside();
     box.setText("new");
     box.restoreAside();
     QCOMPARE(box.text(), QStringLiteral("new"));
-    QCOMPARE(box.font(), box.document()->defaultFont());
+}
+
+void TestDocumentBox::typedLineEnds_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter)
+                                  << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Shift+keypad Enter")
+        << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::KeypadModifier);
 }
 
 void TestDocumentBox::typedLineEnds() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     DocumentBox box;
-    box.show();
-    box.setFocus();
-    QTest::keyClicks(&box, "a");
-    QTest::keyClick(&box, Qt::Key_Return);
-    QTest::keyClicks(&box, "b");
-    QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
-    QTest::keyClicks(&box, "c");
-    QTest::keyClick(&box, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
-    QTest::keyClicks(&box, "d");
-    QCOMPARE(box.text(), QStringLiteral("a\r\nb\r\nc\r\nd"));
+    showBox(box);
+    box.setText("ab\ncd");
+    box.moveCursor(QTextCursor::Right);
+    QTest::keyClick(&box, Qt::Key(key), modifiers);
+    QCOMPARE(box.text(), QStringLiteral("a\r\nb\ncd"));
+    QCOMPARE(box.session().position(), 3);
+    QCOMPARE(box.buffer().lineCount(), 3);
 }
 
-void TestDocumentBox::copyGivesLineEndsBack() {
+void TestDocumentBox::tabIsTyped() {
     DocumentBox box;
-    box.setText(QString::fromUtf8("a\nb\r\nc\u00a0"));
+    showBox(box);
+    QTest::keyClick(&box, Qt::Key_Tab);
+    QCOMPARE(box.text(), QStringLiteral("\t"));
+    QVERIFY(box.hasFocus());
+}
+
+void TestDocumentBox::copyGivesLineEndsAsLf() {
+    DocumentBox box;
+    showBox(box);
+    box.setText(QString::fromUtf8("a\r\nb\nc\rd\u00a0\u2028e"));
     box.selectAll();
     box.copy();
-    QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8("a\nb\nc\u00a0"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("a\nb\nc\nd\u00a0\u2028e"));
+    box.cut();
+    QCOMPARE(box.text(), QString());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("a\nb\nc\nd\u00a0\u2028e"));
+}
+
+void TestDocumentBox::pasteKeepsLineEndsAsGiven_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::newRow("LF") << "x\ny\n";
+    QTest::newRow("CR LF") << "x\r\ny";
+    QTest::newRow("lone CR") << "x\ry";
+    QTest::newRow("separators") << QString::fromUtf8("x\u2028y\u2029z");
+    QTest::newRow("Japanese") << "日本\r\n語";
+}
+
+void TestDocumentBox::pasteKeepsLineEndsAsGiven() {
+    QFETCH(QString, pasted);
+    DocumentBox box;
+    showBox(box);
+    box.setText("[]");
+    box.moveCursor(QTextCursor::Right);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box.text(), "[" + pasted + "]");
+    QCOMPARE(box.session().position(), 1 + pasted.size());
+    // A clipboard that offers no text changes nothing.
+    auto* picture = new QMimeData;
+    picture->setData(QStringLiteral("image/png"), QByteArray("\x89PNG", 4));
+    QGuiApplication::clipboard()->setMimeData(picture);
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box.text(), "[" + pasted + "]");
+    box.undo();
+    QCOMPARE(box.text(), QStringLiteral("[]"));
 }
 
 void TestDocumentBox::movedTextKeepsItsLineEnds() {
-    // Cut and paste inside the box, as a drag does: a lone LF and a lone CR stay what they were.
     DocumentBox box;
-    box.setText(QStringLiteral("one\ntwo\r\nthree\rfour"));
-    setCaret(box, 8, 0); // "one", the lone LF, "two" and the paragraph break
-    box.cut();
-    setCaret(box, box.document()->characterCount() - 1);
-    box.paste();
-    QCOMPARE(box.text(), QStringLiteral("three\rfourone\ntwo\r\n"));
-    QCOMPARE(readBack(box), box.text());
+    showBox(box);
+    box.setText("a\rb\nc|end");
+    box.session().setSelection(0, 5);
+    const qsizetype target = box.text().indexOf(u'|') + 1;
+    // The move itself, as a drop of the box's own selection makes it.
+    box.session().moveSelection(target, false);
+    QCOMPARE(box.text(), QStringLiteral("|a\rb\ncend"));
+    QCOMPARE(box.session().selectedText(), QStringLiteral("a\rb\nc"));
+    box.undo();
+    QCOMPARE(box.text(), QStringLiteral("a\rb\nc|end"));
+    box.session().setSelection(0, 5);
+    box.session().moveSelection(target, true);
+    QCOMPARE(box.text(), QStringLiteral("a\rb\nc|a\rb\ncend"));
 }
 
-void TestDocumentBox::pastedLineSeparatorsBreakLines() {
-    // Text from other programs may hold Unicode line and paragraph separators, which the code
-    // page cannot store: they become line ends, as the box shows them.
+void TestDocumentBox::tripleClickSelectsOneLine() {
     DocumentBox box;
-    box.setText(QStringLiteral("x"));
-    setCaret(box, 1);
-    QApplication::clipboard()->setText(QString::fromUtf8("a\u2028b\u2029c"));
-    box.paste();
-    QCOMPARE(box.text(), QStringLiteral("xa\r\nb\r\nc"));
-    QCOMPARE(readBack(box), box.text());
-}
-
-void TestDocumentBox::textFollowsEdits_data() {
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<Edit>("edit");
-    QTest::addColumn<QString>("expected");
-
-    // Box positions count a paragraph break as one character.
-    QTest::newRow("typing") << "ab\r\ncd\r\n"
-                            << Edit([](DocumentBox& box) {
-                                   setCaret(box, 4);
-                                   QTest::keyClicks(&box, "xy");
-                               })
-                            << "ab\r\ncxyd\r\n";
-    QTest::newRow("Backspace joins two lines") << "ab\r\ncd" << Edit([](DocumentBox& box) {
-        setCaret(box, 3);
-        QTest::keyClick(&box, Qt::Key_Backspace);
-    }) << "abcd";
-    QTest::newRow("Delete joins two lines") << "ab\r\ncd" << Edit([](DocumentBox& box) {
-        setCaret(box, 2);
-        QTest::keyClick(&box, Qt::Key_Delete);
-    }) << "abcd";
-    QTest::newRow("Enter splits a line") << "表示\r\nｶﾅ" << Edit([](DocumentBox& box) {
-        setCaret(box, 4);
-        QTest::keyClick(&box, Qt::Key_Return);
-    }) << "表示\r\nｶ\r\nﾅ";
-    QTest::newRow("Backspace at the end") << "ab\r\n"
-                                          << Edit([](DocumentBox& box) {
-                                                 box.moveCursor(QTextCursor::End);
-                                                 QTest::keyClick(&box, Qt::Key_Backspace);
-                                                 QTest::keyClick(&box, Qt::Key_Backspace);
-                                             })
-                                          << "a";
-    QTest::newRow("typing at the end") << "a\r\n"
-                                       << Edit([](DocumentBox& box) {
-                                              box.moveCursor(QTextCursor::End);
-                                              QTest::keyClicks(&box, "z");
-                                          })
-                                       << "a\r\nz";
-    QTest::newRow("paste with line breaks") << "ab" << Edit([](DocumentBox& box) {
-        QApplication::clipboard()->setText(QStringLiteral("1\r\n2\n\u00a03"));
-        setCaret(box, 1);
-        box.paste();
-    }) << QStringLiteral("a1\r\n2\r\n\u00a03b");
-    QTest::newRow("cut across lines") << "ab\r\ncd\r\nef" << Edit([](DocumentBox& box) {
-        setCaret(box, 5, 1);
-        box.cut();
-    }) << "a\r\nef";
-    QTest::newRow("typing over a selection of everything") << "ab\r\ncd\r\n"
-                                                           << Edit([](DocumentBox& box) {
-                                                                  box.selectAll();
-                                                                  QTest::keyClicks(&box, "z");
-                                                              })
-                                                           << "z";
-    QTest::newRow("Backspace over everything") << "ab\r\n\ncd\r" << Edit([](DocumentBox& box) {
-        box.selectAll();
-        QTest::keyClick(&box, Qt::Key_Backspace);
-    }) << "";
-    QTest::newRow("undo and redo of typing") << "ab\r\n"
-                                             << Edit([](DocumentBox& box) {
-                                                    box.moveCursor(QTextCursor::End);
-                                                    QTest::keyClicks(&box, "xy");
-                                                    QTest::keyClick(&box, Qt::Key_Return);
-                                                    box.undo();
-                                                    box.undo();
-                                                    box.redo();
-                                                })
-                                             << "ab\r\nxy";
-    QTest::newRow("undo and redo of replacing everything")
-        << "ab\rc\r\n"
-        << Edit([](DocumentBox& box) {
-               box.replaceText(QStringLiteral("new\nline\r\n"));
-               box.moveCursor(QTextCursor::End);
-               QTest::keyClicks(&box, "q");
-               box.undo();
-               box.undo();
-               QCOMPARE(box.text(), QStringLiteral("ab\rc\r\n"));
-               box.redo();
-           })
-        << "new\nline\r\n";
-    // Once the character between them is gone, a lone CR and a lone LF make CR LF.
-    QTest::newRow("between a lone CR and a lone LF") << "a\rb\nc" << Edit([](DocumentBox& box) {
-        setCaret(box, 2);
-        QTest::keyClick(&box, Qt::Key_Delete);
-    }) << "a\r\nc";
-    QTest::newRow("next to lone line ends") << "\n\r\r\n\n"
-                                            << Edit([](DocumentBox& box) {
-                                                   setCaret(box, 1);
-                                                   QTest::keyClicks(&box, "x");
-                                                   setCaret(box, 4);
-                                                   QTest::keyClick(&box, Qt::Key_Backspace);
-                                               })
-                                            << "\nx\r\n";
-    QTest::newRow("input method") << "ab\r\n"
-                                  << Edit([](DocumentBox& box) {
-                                         setCaret(box, 1);
-                                         QInputMethodEvent preedit(QStringLiteral("かんじ"), {});
-                                         QApplication::sendEvent(&box, &preedit);
-                                         QInputMethodEvent commit;
-                                         commit.setCommitString(QStringLiteral("漢字"));
-                                         QApplication::sendEvent(&box, &commit);
-                                     })
-                                  << "a漢字b\r\n";
-}
-
-void TestDocumentBox::textFollowsEdits() {
-    QFETCH(QString, start);
-    QFETCH(Edit, edit);
-    QFETCH(QString, expected);
-    DocumentBox box;
-    box.show();
-    box.setFocus();
-    box.setText(start);
-    edit(box);
-    QCOMPARE(box.text(), expected);
-    QCOMPARE(readBack(box), expected);
-}
-
-void TestDocumentBox::textFollowsRandomEdits() {
-    // Insertions of text with every kind of line end, removals across lines, moves, undo and
-    // redo, in a fixed random order: after each one the kept text is what the box holds.
-    const QStringList pieces = {"a",      "表",       "ｶﾅ",
-                                "\r\n",   "\n",       "\r",
-                                "x\r\ny", "\r\n\r\n", QString::fromUtf8("\u00a0"),
-                                "\t",     "\r\r\n\n"};
-    QRandomGenerator random(932);
-    DocumentBox box;
-    box.setText(QStringLiteral("start\r\nline\rtwo\nthree\r\n") +
-                numberedLines(3 * DocumentBox::kGroupLines));
-    for (int step = 0; step < 400; ++step) {
-        const int length = box.document()->characterCount() - 1;
-        QTextCursor cursor(box.document());
-        cursor.setPosition(int(random.bounded(length + 1)));
-        switch (random.bounded(6)) {
-        case 0:
-        case 1:
-            cursor.insertText(pieces[random.bounded(int(pieces.size()))]);
-            break;
-        case 2:
-            cursor.setPosition(qMin(length, cursor.position() + int(random.bounded(6))),
-                               QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            break;
-        case 3: {
-            // A move, as dragging a selection makes it: one edit that the box reports once.
-            const int from = cursor.position();
-            cursor.setPosition(qMin(length, from + int(random.bounded(8))),
-                               QTextCursor::KeepAnchor);
-            const QString moved = cursor.selectedText();
-            cursor.beginEditBlock();
-            cursor.removeSelectedText();
-            cursor.setPosition(int(random.bounded(box.document()->characterCount())));
-            cursor.insertText(moved + pieces[random.bounded(int(pieces.size()))]);
-            cursor.endEditBlock();
-            break;
-        }
-        case 4:
-            box.undo();
-            break;
-        default:
-            box.redo();
-            break;
-        }
-        QCOMPARE(box.text(), readBack(box));
-        QCOMPARE(box.document()->lineCount(), linesShown(box));
-    }
+    showBox(box);
+    box.setText(QStringLiteral("first line\r\nsecond line\r\nthird"));
+    const int y = box.cursorRect().height() * 3 / 2 + 4;
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, QPoint(30, y));
+    QCOMPARE(box.session().selectedText(), QStringLiteral("second"));
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, QPoint(30, y));
+    QCOMPARE(box.session().selectedText(), QStringLiteral("second line\r\n"));
+    // A double click on an empty line selects nothing, not a word of the line above.
+    box.setText(QStringLiteral("word\r\n\r\nnext"));
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, QPoint(30, y));
+    QVERIFY(!box.hasSelection());
+    QCOMPARE(box.session().position(), 6);
 }
 
 void TestDocumentBox::scrollsLineByLine() {
-    // The scroll bar counts every line, also in paragraphs never laid out: at any value it
-    // shows the line of that number at the top, and at its end the last line, after loading,
-    // after a new width or font, after a document comes back from aside, and after an undo
-    // brings many lines back.
     DocumentBox box;
-    box.resize(300, 200);
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    const int count = 20 * DocumentBox::kGroupLines;
-    const QString text = numberedLines(count) + QStringLiteral("last");
-    const auto lineAt = [&box](int y) {
-        QTextCursor cursor = box.cursorForPosition(QPoint(10, y));
-        cursor.movePosition(QTextCursor::StartOfLine);
-        cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
-        return cursor.selectedText();
-    };
-    const auto scrollsRight = [&](const char* when) {
-        QScrollBar* const bar = box.verticalScrollBar();
-        const int middle = count / 2 + 3;
-        bar->setValue(middle);
-        const QString top = lineAt(box.fontMetrics().height() / 2 + 4);
-        bar->setValue(bar->maximum());
-        const QString bottom = lineAt(box.viewport()->height() - box.fontMetrics().height());
-        if (top == QStringLiteral("line %1").arg(middle + 1) && bottom == QStringLiteral("last"))
-            return true;
-        qWarning() << when << "top" << top << "bottom" << bottom;
-        return false;
-    };
-
-    box.setText(text);
-    QCOMPARE(box.document()->lineCount(), count + 1);
-    QVERIFY(scrollsRight("loaded"));
-    // Two lines made one and back, inside a paragraph far below the view: the scroll bar
-    // follows.
-    box.verticalScrollBar()->setValue(0);
-    const int maximum = box.verticalScrollBar()->maximum();
-    const QTextBlock paragraph = box.document()->lastBlock().previous();
-    QTextCursor far(box.document());
-    far.setPosition(paragraph.position() + int(paragraph.text().lastIndexOf(QChar::LineSeparator)));
-    far.deleteChar();
-    QCOMPARE(box.verticalScrollBar()->maximum(), maximum - 1);
-    box.undo();
-    QCOMPARE(box.verticalScrollBar()->maximum(), maximum);
-    box.resize(400, 250);
-    QApplication::processEvents();
-    QVERIFY(scrollsRight("wider"));
-    QFont font = box.font();
-    font.setPointSize(font.pointSize() + 3);
-    box.setFont(font);
-    QApplication::processEvents();
-    QVERIFY(scrollsRight("new font"));
-    box.setAside();
-    box.restoreAside();
-    QVERIFY(scrollsRight("back from aside"));
-    box.replaceText(QString());
-    box.undo();
-    QCOMPARE(box.text(), text);
-    QVERIFY(scrollsRight("undone"));
+    showBox(box);
+    const int count = 5000;
+    box.setText(numberedLines(count) + QStringLiteral("last"));
+    QScrollBar* bar = box.verticalScrollBar();
+    QCOMPARE(bar->maximum(), box.buffer().lineCount() - bar->pageStep());
+    bar->setValue(1234);
+    QCOMPARE(box.firstVisibleLine(), 1234);
+    const qsizetype top = box.positionAt(QPointF(1, 1));
+    QCOMPARE(box.buffer().lineOf(top), 1234);
+    QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(box.session().position(), box.buffer().length());
+    QVERIFY(box.viewport()->rect().contains(box.cursorRect()));
+    QVERIFY(bar->value() >= bar->maximum() - 1);
+    const int bottom = bar->value();
+    QTest::keyClick(&box, Qt::Key_PageUp);
+    QVERIFY(bar->value() < bottom - bar->pageStep() / 2);
 }
 
-void TestDocumentBox::tripleClickSelectsLines() {
+void TestDocumentBox::inputMethod() {
     DocumentBox box;
-    box.resize(300, 400);
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    box.setText(numberedLines(DocumentBox::kGroupLines));
-    const int lineHeight = box.fontMetrics().height();
-    // The middle of the third line: the first line's caret, two lines down.
-    const QPoint third(20,
-                       box.cursorRect(QTextCursor(box.document())).center().y() + 2 * lineHeight);
-    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, third);
-    QTest::mousePress(box.viewport(), Qt::LeftButton, {}, third);
-    QTest::mouseRelease(box.viewport(), Qt::LeftButton, {}, third);
-    box.copy();
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("line 3\n"));
+    showBox(box);
+    box.setText(QStringLiteral("前\r\n選ぶ後"));
+    box.session().setSelection(3, 5);
+    QCOMPARE(box.inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("選ぶ後"));
+    QCOMPARE(box.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    QCOMPARE(box.inputMethodQuery(Qt::ImAnchorPosition).toInt(), 0);
+    QCOMPARE(box.inputMethodQuery(Qt::ImCurrentSelection).toString(), QStringLiteral("選ぶ"));
 
-    // A drag after the triple click takes whole lines, here up to the fifth.
-    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, third);
-    QTest::mousePress(box.viewport(), Qt::LeftButton, {}, third);
-    QMouseEvent move(QEvent::MouseMove, third + QPoint(0, 2 * lineHeight),
-                     box.viewport()->mapToGlobal(third + QPoint(0, 2 * lineHeight)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box.viewport(), &move);
-    QTest::mouseRelease(box.viewport(), Qt::LeftButton, {}, third + QPoint(0, 2 * lineHeight));
-    box.copy();
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("line 3\nline 4\nline 5\n"));
+    // The preedit is shown at the caret, not put into the text; the commit replaces the
+    // selection.
+    QTextCharFormat underline;
+    underline.setFontUnderline(true);
+    QInputMethodEvent preedit(QStringLiteral("にほん"),
+                              {{QInputMethodEvent::TextFormat, 0, 3, underline},
+                               {QInputMethodEvent::Cursor, 3, 1, QVariant()}});
+    QApplication::sendEvent(&box, &preedit);
+    QCOMPARE(box.text(), QStringLiteral("前\r\n後"));
+    const QRect caret = box.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY(caret.left() > box.fontMetrics().horizontalAdvance(QStringLiteral("にほ")));
+    box.grab();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("日本"));
+    QApplication::sendEvent(&box, &commit);
+    QCOMPARE(box.text(), QStringLiteral("前\r\n日本後"));
+    QCOMPARE(box.session().position(), 5);
+    // As in the stock box, the preedit took the selection away in an edit of its own.
+    box.undo();
+    QCOMPARE(box.text(), QStringLiteral("前\r\n後"));
+    box.undo();
+    QCOMPARE(box.text(), QStringLiteral("前\r\n選ぶ後"));
+}
+
+void TestDocumentBox::contextMenuHasQtTexts() {
+    DocumentBox box;
+    showBox(box);
+    box.setText(QStringLiteral("abc"));
+    box.session().setSelection(0, 2);
+    std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+    QStringList names;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        names << action->objectName();
+        QVERIFY(!action->text().isEmpty());
+    }
+    QCOMPARE(names, QStringList({"edit-undo", "edit-redo", "edit-cut", "edit-copy", "edit-paste",
+                                 "edit-delete", "select-all"}));
+    QCOMPARE(menu->actions().first()->text().section(u'\t', 0, 0),
+             QCoreApplication::translate("QWidgetTextControl", "&Undo"));
+    menu->findChild<QAction*>(QStringLiteral("edit-delete"))->trigger();
+    QCOMPARE(box.text(), QStringLiteral("c"));
+}
+
+void TestDocumentBox::accessibleText() {
+    DocumentBox box;
+    showBox(box);
+    box.setText(QStringLiteral("ab\r\ncd\ne\rf"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(accessible->state().multiLine);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 9);
+    QCOMPARE(text->text(0, 9), QStringLiteral("ab\ncd\ne\nf"));
+    // One mapping both ways: each line end is one offset.
+    box.session().setPosition(4);
+    QCOMPARE(text->cursorPosition(), 3);
+    text->setCursorPosition(6);
+    QCOMPARE(box.session().position(), 7);
+    text->setSelection(0, 1, 8);
+    QCOMPARE(box.session().selectedText(), QStringLiteral("b\r\ncd\ne\r"));
+    int start = 0;
+    int end = 0;
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 1);
+    QCOMPARE(end, 8);
+    QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+    QVERIFY(editable);
+    editable->insertText(3, QStringLiteral("X"));
+    QCOMPARE(box.text(), QStringLiteral("ab\r\nXcd\ne\rf"));
+}
+
+void TestDocumentBox::longLine() {
+    // A line of a million characters without a line end: shown, typed into and scrolled.
+    DocumentBox box;
+    showBox(box);
+    const QString line(1'000'000, u'あ');
+    box.setText(line);
+    box.grab();
+    QTest::keyClick(&box, Qt::Key_End);
+    QTest::keyClicks(&box, "z");
+    QCOMPARE(box.text().size(), line.size() + 1);
+    QVERIFY(box.horizontalScrollBar()->value() > 0);
+    box.grab();
+    QTest::keyClick(&box, Qt::Key_Home);
+    QCOMPARE(box.horizontalScrollBar()->value(), 0);
 }
 
 QTEST_MAIN(TestDocumentBox)

@@ -153,7 +153,6 @@ void TestForm1::startState() {
     QCOMPARE(box()->text(), QString());
     QCOMPARE(box()->font().family(), QStringLiteral("ＭＳ ゴシック"));
     QCOMPARE(box()->font().pointSizeF(), 11.25);
-    QCOMPARE(box()->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(box()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(box()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(QApplication::focusWidget(), box());
@@ -717,7 +716,7 @@ void TestForm1::search() {
     QTest::keyClicks(box(), "!?");
     QTest::mouseClick(command7, Qt::LeftButton);
     QCOMPARE(child<QLabel>("z")->text(), needle.isEmpty() ? QStringLiteral("1") : shown);
-    QCOMPARE(box()->textCursor().hasSelection(), false);
+    QCOMPARE(box()->hasSelection(), false);
 }
 
 void TestForm1::printTwiceThenQuit() {

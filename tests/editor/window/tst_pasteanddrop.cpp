@@ -145,14 +145,17 @@ void TestPasteAndDrop::documentBox() {
     if (way == Way::MiddleClick && !orv::testing::hasSelection())
         QSKIP("no primary selection on this platform");
     const QString before = QStringLiteral("前の文\n2行目");
-    const QString expected = withCrLf(stockResult(before, offer, way));
-    if (orv::testing::offeredText(offer, true, kHugeDocument).isNull()) {
+    const QString stock = stockResult(before, offer, way);
+    const QString offered = orv::testing::offeredText(offer, true, kHugeDocument);
+    if (offered.isNull()) {
         // URLs are inserted as their text, as the stock box does; nothing else without text is.
-        QCOMPARE(expected == withCrLf(before), offer != Offer::Urls);
+        QCOMPARE(stock == before, offer != Offer::Urls);
     } else {
-        QCOMPARE(expected,
-                 withCrLf(before + orv::testing::offeredText(offer, true, kHugeDocument)));
+        QCOMPARE(stock, before + offered);
     }
+    // The box's own line ends are CR LF; what is inserted keeps its line ends as it has them.
+    const QString expected =
+        withCrLf(before) + (offered.isNull() ? stock.mid(before.size()) : offered);
 
     openWindow();
     QWidget* box = child("T");

@@ -1,0 +1,149 @@
+#include "editing/boundaries.h"
+
+#include <QTextBoundaryFinder>
+
+namespace kardo::editing {
+
+namespace {
+
+// Grapheme clusters are looked for within this many characters around the caret, so that a
+// move on a line of any length costs the same.
+constexpr qsizetype kWindow = 128;
+
+} // namespace
+
+bool isWordSeparator(QChar c) {
+    switch (c.unicode()) {
+    case u'.':
+    case u',':
+    case u'?':
+    case u'!':
+    case u'@':
+    case u'#':
+    case u'$':
+    case u':':
+    case u';':
+    case u'-':
+    case u'<':
+    case u'>':
+    case u'[':
+    case u']':
+    case u'(':
+    case u')':
+    case u'{':
+    case u'}':
+    case u'=':
+    case u'/':
+    case u'+':
+    case u'%':
+    case u'&':
+    case u'^':
+    case u'*':
+    case u'\'':
+    case u'"':
+    case u'`':
+    case u'~':
+    case u'|':
+    case u'\\':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBlank(QChar c) {
+    return c.isSpace();
+}
+
+qsizetype nextCharacter(QStringView line, qsizetype position) {
+    if (position >= line.size())
+        return line.size();
+    const qsizetype from = qMax<qsizetype>(0, position - kWindow);
+    const qsizetype to = qMin(line.size(), position + kWindow);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line.mid(from, to - from));
+    finder.setPosition(position - from);
+    const qsizetype next = finder.toNextBoundary();
+    return next < 0 ? to : from + next;
+}
+
+qsizetype previousCharacter(QStringView line, qsizetype position) {
+    if (position <= 0)
+        return 0;
+    position = qMin(position, line.size());
+    const qsizetype from = qMax<qsizetype>(0, position - kWindow);
+    const qsizetype to = qMin(line.size(), position + kWindow);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line.mid(from, to - from));
+    finder.setPosition(position - from);
+    const qsizetype previous = finder.toPreviousBoundary();
+    return previous < 0 ? from : from + previous;
+}
+
+qsizetype previousCodePoint(QStringView line, qsizetype position) {
+    if (position <= 0)
+        return 0;
+    --position;
+    if (position > 0 && line[position].isLowSurrogate() && line[position - 1].isHighSurrogate())
+        --position;
+    return position;
+}
+
+qsizetype nextWord(QStringView line, qsizetype position) {
+    const qsizetype length = line.size();
+    if (position < 0 || position >= length)
+        return position;
+    if (isWordSeparator(line[position])) {
+        ++position;
+        while (position < length && isWordSeparator(line[position]))
+            ++position;
+    } else {
+        while (position < length && !isBlank(line[position]) && !isWordSeparator(line[position]))
+            ++position;
+    }
+    while (position < length && isBlank(line[position]))
+        ++position;
+    return position;
+}
+
+qsizetype previousWord(QStringView line, qsizetype position) {
+    if (position <= 0 || position > line.size())
+        return position;
+    while (position > 0 && isBlank(line[position - 1]))
+        --position;
+    if (position > 0 && isWordSeparator(line[position - 1])) {
+        --position;
+        while (position > 0 && isWordSeparator(line[position - 1]))
+            --position;
+    } else {
+        while (position > 0 && !isBlank(line[position - 1]) && !isWordSeparator(line[position - 1]))
+            --position;
+    }
+    return position;
+}
+
+qsizetype startOfWord(QStringView line, qsizetype position) {
+    if (position == 0)
+        return 0;
+    const qsizetype length = line.size();
+    if (position == length && (isBlank(line[position - 1]) || isWordSeparator(line[position - 1])))
+        return -1;
+    if (position < length)
+        ++position;
+    return previousWord(line, position);
+}
+
+qsizetype endOfWord(QStringView line, qsizetype position) {
+    const qsizetype length = line.size();
+    if (position >= length)
+        return -1;
+    if (isWordSeparator(line[position])) {
+        ++position;
+        while (position < length && isWordSeparator(line[position]))
+            ++position;
+    } else {
+        while (position < length && !isBlank(line[position]) && !isWordSeparator(line[position]))
+            ++position;
+    }
+    return position;
+}
+
+} // namespace kardo::editing

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStringView>
+
+namespace kardo::editing {
+
+// The places within one line (its characters without the line end) that a plain text box's
+// caret stops at. Character moves go by grapheme clusters; word moves stop as the text layout
+// stops them: at the edges of runs of punctuation, after the blanks that follow a word, and at
+// the line's two ends.
+
+// The grapheme boundary after `position` (the line's length at its end).
+qsizetype nextCharacter(QStringView line, qsizetype position);
+// The grapheme boundary before `position` (0 at the start).
+qsizetype previousCharacter(QStringView line, qsizetype position);
+// The start of the code point before `position`: Backspace removes one code point, a
+// surrogate pair whole.
+qsizetype previousCodePoint(QStringView line, qsizetype position);
+
+// Ctrl+Right: past the word (or the run of punctuation) at `position` and the blanks after it.
+qsizetype nextWord(QStringView line, qsizetype position);
+// Ctrl+Left: back over blanks, then to the start of the word or run of punctuation before.
+qsizetype previousWord(QStringView line, qsizetype position);
+// The start and end of the word under `position`, as a double click selects it; start > end
+// (both -1) when `position` is at the line's end after a blank or punctuation.
+qsizetype startOfWord(QStringView line, qsizetype position);
+qsizetype endOfWord(QStringView line, qsizetype position);
+
+// A character that ends a word on its own (punctuation of the ASCII range).
+bool isWordSeparator(QChar c);
+bool isBlank(QChar c);
+
+} // namespace kardo::editing

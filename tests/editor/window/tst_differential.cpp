@@ -1,0 +1,419 @@
+// The document box against the stock plain text box: the same seeded random operations on
+// both, the text, the caret and the selection compared after every step.
+//
+// KARDO_DIFFERENTIAL_RUNS sets the number of sequences (a longer run), KARDO_DIFFERENTIAL_STEPS
+// their length, KARDO_DIFFERENTIAL_SEED the first seed ("random" draws one), and
+// KARDO_DIFFERENTIAL_TRACE prints every step. A failing step prints the seed and the operations
+// that led to it.
+#include "window/documentbox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTest>
+
+#include <functional>
+
+using kardo::DocumentBox;
+
+namespace {
+
+QFont boxFont() {
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPointSizeF(11.25);
+    return font;
+}
+
+// The box's text as the stock box holds it: each line end one "\n".
+QString asParagraphs(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+const QStringList kLines = {
+    QString(),
+    QStringLiteral("abc def"),
+    QStringLiteral("  indented line"),
+    QStringLiteral("日本語のテキストです"),
+    QStringLiteral("foo.bar(baz) = 1;"),
+    QStringLiteral("ｶﾀｶﾅ　全角の空白　あり"),
+    QStringLiteral("tab\tstop\there"),
+    QStringLiteral("𠀋𡈽 two surrogate pairs"),
+    QStringLiteral("e\u0301 combining mark"),
+    QStringLiteral("end with blanks   "),
+    QStringLiteral("--- ... !!!"),
+    QStringLiteral("#1q:問題;"),
+};
+
+const QStringList kTyped = {
+    QStringLiteral("a"),  QStringLiteral("Z"),  QStringLiteral(" "),  QStringLiteral("."),
+    QStringLiteral("日"), QStringLiteral("本"), QStringLiteral("𠀋"), QStringLiteral("\t"),
+    QStringLiteral("-"),  QStringLiteral("　"),
+};
+
+const QStringList kPasted = {
+    QStringLiteral("p\r\nq"),         QStringLiteral("one"),  QStringLiteral("\r\n"),
+    QStringLiteral("行1\r\n行2\r\n"), QStringLiteral("x\ny"),
+};
+
+struct Pair {
+    DocumentBox box;
+    QPlainTextEdit stock;
+};
+
+class Run {
+public:
+    Run(Pair& pair, quint32 seed) : m_pair(pair), m_random(seed), m_seed(seed) {}
+
+    void start() {
+        QString text;
+        const int lines = 3 + int(m_random.bounded(40));
+        for (int i = 0; i < lines; ++i) {
+            if (i > 0)
+                text += m_random.bounded(8) == 0 ? QStringLiteral("\n") : QStringLiteral("\r\n");
+            text += kLines[int(m_random.bounded(kLines.size()))];
+        }
+        m_pair.box.setText(text);
+        m_pair.stock.setPlainText(asParagraphs(text));
+        m_pair.stock.moveCursor(QTextCursor::Start);
+        m_log << QStringLiteral("text %1 lines").arg(lines);
+    }
+
+    // One random operation on both boxes; tells whether both still agree.
+    bool step() {
+        const QString op = apply();
+        m_log << op;
+        const bool same = check();
+        if (qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_TRACE")) {
+            const auto& s = m_pair.box.session();
+            qInfo("%s | box %lld/%lld top %d | stock %d/%d top %d | %s", qPrintable(op),
+                  qlonglong(s.boxPosition(s.position())), qlonglong(s.boxPosition(s.anchor())),
+                  m_pair.box.verticalScrollBar()->value(), m_pair.stock.textCursor().position(),
+                  m_pair.stock.textCursor().anchor(), m_pair.stock.verticalScrollBar()->value(),
+                  qPrintable(QString(m_pair.stock.toPlainText()).replace(u'\n', u'|').left(80)));
+        }
+        return same;
+    }
+
+    QString failure() const {
+        return QStringLiteral("seed %1:\n  %2\n%3")
+            .arg(m_seed)
+            .arg(m_log.join(QStringLiteral("\n  ")), m_mismatch);
+    }
+
+private:
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& text = {}) {
+        if (text.isEmpty()) {
+            QTest::keyClick(&m_pair.box, k, m);
+            QTest::keyClick(&m_pair.stock, k, m);
+        } else {
+            QKeyEvent press(QEvent::KeyPress, k, m, text);
+            QKeyEvent release(QEvent::KeyRelease, k, m, text);
+            for (QWidget* w :
+                 {static_cast<QWidget*>(&m_pair.box), static_cast<QWidget*>(&m_pair.stock)}) {
+                QApplication::sendEvent(w, &press);
+                QApplication::sendEvent(w, &release);
+            }
+        }
+    }
+
+    // Departure: the stock box's Enter on an empty line first resets the line's format, an
+    // undo step of its own that changes nothing but the caret; the box has no formats. The
+    // stock box is given the line break that its Enter inserts, without that step.
+    void stockEnter() {
+        QTextCursor cursor = m_pair.stock.textCursor();
+        cursor.insertBlock();
+        m_pair.stock.setTextCursor(cursor);
+        m_pair.stock.ensureCursorVisible();
+    }
+
+    QPoint randomPoint() {
+        const QSize size = m_pair.box.viewport()->size();
+        return QPoint(int(m_random.bounded(size.width())), int(m_random.bounded(size.height())));
+    }
+
+    bool inSelection(QPoint point) {
+        // A press inside the selection starts a drag and drop, which the sequence leaves out.
+        const QTextCursor cursor = m_pair.stock.cursorForPosition(point);
+        const QTextCursor selection = m_pair.stock.textCursor();
+        const bool stock = selection.hasSelection() &&
+                           cursor.position() >= selection.selectionStart() &&
+                           cursor.position() <= selection.selectionEnd();
+        const qsizetype p = m_pair.box.positionAt(point);
+        const bool box = m_pair.box.hasSelection() && p >= m_pair.box.session().selectionStart() &&
+                         p <= m_pair.box.session().selectionEnd();
+        return stock || box;
+    }
+
+    QString apply() {
+        const auto shift = [this] {
+            return m_random.bounded(3) == 0 ? Qt::ShiftModifier : Qt::NoModifier;
+        };
+        const auto name = [](const char* what, Qt::KeyboardModifiers m) {
+            QString s = QString::fromLatin1(what);
+            if (m & Qt::ShiftModifier)
+                s.prepend(QStringLiteral("Shift+"));
+            if (m & Qt::ControlModifier)
+                s.prepend(QStringLiteral("Ctrl+"));
+            return s;
+        };
+        switch (m_random.bounded(32)) {
+        case 0:
+        case 1: {
+            const Qt::KeyboardModifiers m = shift();
+            key(Qt::Key_Left, m);
+            return name("Left", m);
+        }
+        case 2:
+        case 3: {
+            const Qt::KeyboardModifiers m = shift();
+            key(Qt::Key_Right, m);
+            return name("Right", m);
+        }
+        case 4: {
+            const Qt::KeyboardModifiers m = shift();
+            key(Qt::Key_Up, m);
+            return name("Up", m);
+        }
+        case 5: {
+            const Qt::KeyboardModifiers m = shift();
+            key(Qt::Key_Down, m);
+            return name("Down", m);
+        }
+        case 6: {
+            const Qt::KeyboardModifiers m = shift() | Qt::ControlModifier;
+            key(m_random.bounded(2) ? Qt::Key_Left : Qt::Key_Right, m);
+            return name("Left/Right word", m);
+        }
+        case 7: {
+            const Qt::KeyboardModifiers m = shift();
+            const bool home = m_random.bounded(2);
+            key(home ? Qt::Key_Home : Qt::Key_End, m);
+            return name(home ? "Home" : "End", m);
+        }
+        case 8: {
+            const Qt::KeyboardModifiers m = shift() | Qt::ControlModifier;
+            const bool home = m_random.bounded(2);
+            key(home ? Qt::Key_Home : Qt::Key_End, m);
+            return name(home ? "Home" : "End", m);
+        }
+        case 9: {
+            const Qt::KeyboardModifiers m = shift();
+            const bool up = m_random.bounded(2);
+            key(up ? Qt::Key_PageUp : Qt::Key_PageDown, m);
+            return name(up ? "PageUp" : "PageDown", m);
+        }
+        case 10:
+        case 11:
+        case 12:
+        case 13: {
+            const QString text = kTyped[int(m_random.bounded(kTyped.size()))];
+            key(Qt::Key_A, Qt::NoModifier, text);
+            return QStringLiteral("type \"%1\"").arg(text);
+        }
+        case 14:
+            key(Qt::Key_Backspace);
+            return QStringLiteral("Backspace");
+        case 15:
+            key(Qt::Key_Delete);
+            return QStringLiteral("Delete");
+        case 16: {
+            const bool back = m_random.bounded(2);
+            key(back ? Qt::Key_Backspace : Qt::Key_Delete, Qt::ControlModifier);
+            return back ? QStringLiteral("Ctrl+Backspace") : QStringLiteral("Ctrl+Delete");
+        }
+        case 17:
+            QTest::keyClick(&m_pair.box, Qt::Key_Return);
+            stockEnter();
+            return QStringLiteral("Enter");
+        case 18: {
+            // Departure: Shift+Enter makes a line end in the box, a line separator in the
+            // stock box.
+            QTest::keyClick(&m_pair.box, Qt::Key_Return, Qt::ShiftModifier);
+            stockEnter();
+            return QStringLiteral("Shift+Enter");
+        }
+        case 19:
+        case 20:
+            key(Qt::Key_Z, Qt::ControlModifier);
+            return QStringLiteral("Ctrl+Z");
+        case 21: {
+            const bool y = m_random.bounded(2);
+            key(y ? Qt::Key_Y : Qt::Key_Z,
+                y ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            return y ? QStringLiteral("Ctrl+Y") : QStringLiteral("Ctrl+Shift+Z");
+        }
+        case 22: {
+            const int which = int(m_random.bounded(4));
+            if (which == 0) {
+                key(Qt::Key_A, Qt::ControlModifier);
+                return QStringLiteral("Ctrl+A");
+            }
+            if (which == 1) {
+                key(Qt::Key_C, Qt::ControlModifier);
+                return QStringLiteral("Ctrl+C");
+            }
+            if (which == 2) {
+                // Both cut: the box's copy is the one left on the clipboard, which is the same.
+                QTest::keyClick(&m_pair.stock, Qt::Key_X, Qt::ControlModifier);
+                QTest::keyClick(&m_pair.box, Qt::Key_X, Qt::ControlModifier);
+                return QStringLiteral("Ctrl+X");
+            }
+            if (m_pair.stock.textCursor().selectionStart() == 0)
+                return QStringLiteral("(paste at the start skipped)");
+            key(Qt::Key_V, Qt::ControlModifier);
+            return QStringLiteral("Ctrl+V");
+        }
+        case 23: {
+            // Departure: the stock box's paste at the very start of the text also copies the
+            // first line's format, and the undo of that puts the caret after the first line;
+            // the box puts it where the paste was. The sequence leaves that paste out.
+            if (m_pair.stock.textCursor().selectionStart() == 0)
+                return QStringLiteral("(paste at the start skipped)");
+            const QString text = kPasted[int(m_random.bounded(kPasted.size()))];
+            QGuiApplication::clipboard()->setText(text);
+            key(Qt::Key_V, Qt::ControlModifier);
+            return QStringLiteral("paste \"%1\"")
+                .arg(QString(text).replace(u'\r', u'R').replace(u'\n', u'N'));
+        }
+        case 24:
+        case 25: {
+            const QPoint p = randomPoint();
+            if (inSelection(p))
+                return QStringLiteral("(click skipped)");
+            QTest::mouseClick(m_pair.box.viewport(), Qt::LeftButton, {}, p);
+            QTest::mouseClick(m_pair.stock.viewport(), Qt::LeftButton, {}, p);
+            return QStringLiteral("click %1,%2").arg(p.x()).arg(p.y());
+        }
+        case 26: {
+            const QPoint p = randomPoint();
+            QTest::mouseClick(m_pair.box.viewport(), Qt::LeftButton, Qt::ShiftModifier, p);
+            QTest::mouseClick(m_pair.stock.viewport(), Qt::LeftButton, Qt::ShiftModifier, p);
+            return QStringLiteral("Shift+click %1,%2").arg(p.x()).arg(p.y());
+        }
+        case 27:
+        case 28: {
+            const QPoint p = randomPoint();
+            if (inSelection(p))
+                return QStringLiteral("(double click skipped)");
+            const bool triple = m_random.bounded(2);
+            for (QWidget* w : {m_pair.box.viewport(), m_pair.stock.viewport()}) {
+                QTest::mouseDClick(w, Qt::LeftButton, {}, p);
+                if (triple)
+                    QTest::mouseClick(w, Qt::LeftButton, {}, p);
+            }
+            return QStringLiteral("%1 click %2,%3")
+                .arg(triple ? QStringLiteral("triple") : QStringLiteral("double"))
+                .arg(p.x())
+                .arg(p.y());
+        }
+        default: {
+            const QPoint from = randomPoint();
+            if (inSelection(from))
+                return QStringLiteral("(drag skipped)");
+            const QPoint to = randomPoint();
+            const QPoint middle = (from + to) / 2;
+            for (QWidget* w : {m_pair.box.viewport(), m_pair.stock.viewport()}) {
+                QTest::mousePress(w, Qt::LeftButton, {}, from);
+                QTest::mouseMove(w, middle);
+                QTest::mouseMove(w, to);
+                QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+            }
+            return QStringLiteral("drag %1,%2 to %3,%4")
+                .arg(from.x())
+                .arg(from.y())
+                .arg(to.x())
+                .arg(to.y());
+        }
+        }
+    }
+
+    bool check() {
+        const QString ours = asParagraphs(m_pair.box.text());
+        const QString theirs = m_pair.stock.toPlainText();
+        const QTextCursor cursor = m_pair.stock.textCursor();
+        const auto& s = m_pair.box.session();
+        const qsizetype position = s.boxPosition(s.position());
+        const qsizetype anchor = s.boxPosition(s.anchor());
+        const int top = m_pair.box.verticalScrollBar()->value();
+        const int stockTop = m_pair.stock.verticalScrollBar()->value();
+        if (ours == theirs && position == cursor.position() && anchor == cursor.anchor() &&
+            top == stockTop)
+            return true;
+        m_mismatch = QStringLiteral("box:   caret %1 anchor %2 top %3 text \"%4\"\n"
+                                    "stock: caret %5 anchor %6 top %7 text \"%8\"")
+                         .arg(position)
+                         .arg(anchor)
+                         .arg(top)
+                         .arg(QString(ours).replace(u'\n', u'|'))
+                         .arg(cursor.position())
+                         .arg(cursor.anchor())
+                         .arg(stockTop)
+                         .arg(QString(theirs).replace(u'\n', u'|'));
+        return false;
+    }
+
+    Pair& m_pair;
+    QRandomGenerator m_random;
+    quint32 m_seed;
+    QStringList m_log;
+    QString m_mismatch;
+};
+
+} // namespace
+
+class TestDifferential : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sameAsTheStockBox();
+
+private:
+    std::unique_ptr<Pair> m_pair;
+};
+
+void TestDifferential::initTestCase() {
+    m_pair = std::make_unique<Pair>();
+    for (QAbstractScrollArea* w : {static_cast<QAbstractScrollArea*>(&m_pair->box),
+                                   static_cast<QAbstractScrollArea*>(&m_pair->stock)}) {
+        w->setFont(boxFont());
+        w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        w->resize(700, 300);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+    }
+    m_pair->stock.setLineWrapMode(QPlainTextEdit::NoWrap);
+    QCOMPARE(m_pair->box.viewport()->size(), m_pair->stock.viewport()->size());
+}
+
+void TestDifferential::sameAsTheStockBox() {
+    const int runs = qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_RUNS")
+                         ? qEnvironmentVariableIntValue("KARDO_DIFFERENTIAL_RUNS")
+                         : 12;
+    // The same sequences on every run, so that a failure is the box's and not the draw's;
+    // KARDO_DIFFERENTIAL_SEED=random draws the first seed.
+    const QByteArray seed = qgetenv("KARDO_DIFFERENTIAL_SEED");
+    const quint32 first = seed == "random" ? QRandomGenerator::global()->generate() % 100000
+                          : seed.isEmpty() ? 1
+                                           : seed.toUInt();
+    const int steps = qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_STEPS")
+                          ? qEnvironmentVariableIntValue("KARDO_DIFFERENTIAL_STEPS")
+                          : 120;
+    qInfo("first seed %u, %d sequences of %d steps", first, runs, steps);
+    for (int r = 0; r < runs; ++r) {
+        Run run(*m_pair, first + quint32(r));
+        run.start();
+        for (int i = 0; i < steps; ++i) {
+            if (!run.step())
+                QFAIL(qPrintable(run.failure()));
+        }
+    }
+}
+
+QTEST_MAIN(TestDifferential)
+#include "tst_differential.moc"
