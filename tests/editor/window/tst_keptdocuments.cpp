@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -45,6 +46,7 @@ private slots:
     void failedOpenKeepsNothing();
     void savedTextNeedsNoCopy();
     void unsavedCopyWhileChanged();
+    void failureToKeepStopsNothing();
 
 private:
     void openWindow();
@@ -234,6 +236,23 @@ void TestKeptDocuments::unsavedCopyWhileChanged() {
     QVERIFY(!QFileInfo::exists(unsaved));
     QTest::qWait(2500);
     QVERIFY(!QFileInfo::exists(unsaved));
+}
+
+// A copy that cannot be kept (the state folder is a file) goes to standard error only: the
+// command runs as ever and no box shows.
+void TestKeptDocuments::failureToKeepStopsNothing() {
+    m_window.reset();
+    writeBytes(m_state->filePath(QStringLiteral("kardo")), "a file, not a folder");
+    openWindow();
+    openQuiz();
+    type(QStringLiteral("追記"));
+    QTest::keyClick(fbox(), Qt::Key_Delete);
+    QCOMPARE(qobject_cast<QPlainTextEdit*>(child("T"))->toPlainText(), QString());
+    QTest::keyClick(child("T"), Qt::Key_F4);
+    QCOMPARE(m_ends, 1);
+    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(QDir(m_state->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"kardo"});
 }
 
 QTEST_MAIN(TestKeptDocuments)
