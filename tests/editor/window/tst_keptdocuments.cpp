@@ -2,6 +2,7 @@
 #include "platform/messagebox.h"
 #include "platform/program.h"
 #include "support/testfiles.h"
+#include "window/documentbox.h"
 #include "window/form1.h"
 
 #include <QAction>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -247,7 +247,7 @@ void TestKeptDocuments::failureToKeepStopsNothing() {
     openQuiz();
     type(QStringLiteral("追記"));
     QTest::keyClick(fbox(), Qt::Key_Delete);
-    QCOMPARE(qobject_cast<QPlainTextEdit*>(child("T"))->toPlainText(), QString());
+    QCOMPARE(m_window->findChild<kardo::DocumentBox*>(QStringLiteral("T"))->text(), QString());
     QTest::keyClick(child("T"), Qt::Key_F4);
     QCOMPARE(m_ends, 1);
     QVERIFY(m_boxes.isEmpty());
