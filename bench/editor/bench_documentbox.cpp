@@ -2,12 +2,13 @@
 //
 //   bench_documentbox [--benchmark_filter=...]
 //
+// Each timing ends when the box has painted what the user would see (repaint() returns after
+// the paint):
 // - SetText: the decoded text into a shown box, painted once (the box's part of Open);
-// - TextAfterEdit: one character typed at the end, then the exact text read back (what Search
-//   and Save pay after an edit);
-// - TypeAtStart: one character typed at the start (the box lays out the first paragraph of up
-//   to 32 lines again and counts its lines);
-// - SearchAfterEdit: the same, then the needle near the end found.
+// - Type/<where>: one character typed at the start, the middle or the end, painted;
+// - CtrlEnd, PageDown, ScrollTo: the moves and a scroll-bar jump to a random line, painted;
+// - SearchAfterEdit: one character typed, then the needle near the end found in the buffer;
+// - LongLine: a text of one 10 MB line without a line end, set and painted, then typed into.
 
 #include "document/search.h"
 #include "sampletext.h"
@@ -18,8 +19,12 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -71,46 +76,117 @@ void SetText(benchmark::State& state) {
 }
 BENCHMARK(SetText)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void TextAfterEdit(benchmark::State& state) {
-    const QString& text = sample(int(state.range(0)));
-    Box box;
-    box.box.setText(text);
-    box.box.setFocus();
-    box.box.moveCursor(QTextCursor::End);
+BENCHMARK(SetText)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A shown box holding the sample of `megabytes` MB.
+Box& filledBox(int megabytes) {
+    static std::map<int, std::unique_ptr<Box>> boxes;
+    std::unique_ptr<Box>& box = boxes[megabytes];
+    if (!box) {
+        box = std::make_unique<Box>();
+        box->box.setText(sample(megabytes));
+        box->box.setFocus();
+        box->box.repaint();
+    }
+    return *box;
+}
+
+void Type(benchmark::State& state) {
+    Box& box = filledBox(int(state.range(0)));
+    const qsizetype length = box.box.buffer().length();
+    const qsizetype at = state.range(1) == 0 ? 0 : state.range(1) == 1 ? length / 2 : length;
+    box.box.session().setPosition(at);
+    box.box.moveCursor(QTextCursor::NoMove);
+    box.box.repaint();
     for (auto _ : state) {
         QTest::keyClick(&box.box, Qt::Key_X);
-        benchmark::DoNotOptimize(box.box.text().size());
+        box.box.repaint();
+    }
+    box.box.undo();
+}
+BENCHMARK(Type)
+    ->ArgsProduct({{200}, {0, 1, 2}})
+    ->ArgNames({"MB", "start|middle|end"})
+    ->Unit(benchmark::kMillisecond);
+
+void CtrlEnd(benchmark::State& state) {
+    Box& box = filledBox(int(state.range(0)));
+    for (auto _ : state) {
+        QTest::keyClick(&box.box, Qt::Key_Home, Qt::ControlModifier);
+        box.box.repaint();
+        QTest::keyClick(&box.box, Qt::Key_End, Qt::ControlModifier);
+        box.box.repaint();
+    }
+    state.SetLabel("Ctrl+Home and Ctrl+End, each painted");
+}
+BENCHMARK(CtrlEnd)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void PageDown(benchmark::State& state) {
+    Box& box = filledBox(int(state.range(0)));
+    box.box.moveCursor(QTextCursor::Start);
+    for (auto _ : state) {
+        QTest::keyClick(&box.box, Qt::Key_PageDown);
+        box.box.repaint();
     }
 }
-BENCHMARK(TextAfterEdit)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageDown)->Arg(200)->Unit(benchmark::kMillisecond);
 
-void TypeAtStart(benchmark::State& state) {
-    const QString& text = sample(int(state.range(0)));
-    Box box;
-    box.box.setText(text);
-    box.box.setFocus();
-    box.box.moveCursor(QTextCursor::Start);
-    for (auto _ : state)
-        QTest::keyClick(&box.box, Qt::Key_X);
+void ScrollTo(benchmark::State& state) {
+    Box& box = filledBox(int(state.range(0)));
+    QScrollBar* bar = box.box.verticalScrollBar();
+    quint32 seed = 1;
+    for (auto _ : state) {
+        seed = seed * 1103515245u + 12345u;
+        bar->setValue(int(seed % quint32(bar->maximum() + 1)));
+        box.box.repaint();
+    }
 }
-BENCHMARK(TypeAtStart)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollTo)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void SearchAfterEdit(benchmark::State& state) {
-    const QString& text = sample(int(state.range(0)));
-    Box box;
-    box.box.setText(text);
-    box.box.setFocus();
+    Box& box = filledBox(int(state.range(0)));
     box.box.moveCursor(QTextCursor::Start);
     const QString needle = QStringLiteral("NEEDLE-NEAR-THE-END");
     for (auto _ : state) {
         QTest::keyClick(&box.box, Qt::Key_X);
-        const qsizetype found = kardo::searchPosition(box.box.text(), needle);
+        const qsizetype found = kardo::searchPosition(box.box.buffer(), needle);
         if (found == 0)
             state.SkipWithError("needle not found");
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(SearchAfterEdit)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchAfterEdit)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void LongLine(benchmark::State& state) {
+    const QString line(10 * 1000 * 1000, u'表');
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto box = std::make_unique<Box>();
+        box->box.setFocus();
+        state.ResumeTiming();
+        box->box.setText(line);
+        box->box.repaint();
+        state.PauseTiming();
+        box.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(LongLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void TypeInLongLine(benchmark::State& state) {
+    const QString line(10 * 1000 * 1000, u'表');
+    Box box;
+    box.box.setText(line);
+    box.box.setFocus();
+    box.box.session().setPosition(line.size() / 2);
+    box.box.moveCursor(QTextCursor::NoMove);
+    box.box.repaint();
+    for (auto _ : state) {
+        QTest::keyClick(&box.box, Qt::Key_X);
+        box.box.repaint();
+    }
+}
+BENCHMARK(TypeInLongLine)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "editing/boundaries.h"
 #include "view/documentaccessible.h"
+#include "view/linelayout.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -135,7 +136,23 @@ void DocumentBox::restoreAside() {
 }
 
 void DocumentBox::followTextChange(qsizetype position, qsizetype removed, qsizetype added) {
-    clearLayouts();
+    // Only the changed line is laid out again, unless lines came or went; long lines read the
+    // buffer directly and are always laid out afresh.
+    const qsizetype lines = m_session->buffer().lineCount();
+    if (lines != m_layoutLineCount || (removed > 0 && added > 0)) {
+        clearLayouts();
+    } else {
+        const qsizetype line = m_session->buffer().lineOf(position);
+        for (auto it = m_layouts.begin(); it != m_layouts.end();) {
+            if (it.key() == line || it.value()->isLong()) {
+                delete it.value();
+                it = m_layouts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    m_layoutLineCount = lines;
     notifyAccessibility(position, removed, QString(), added);
 }
 
@@ -187,66 +204,53 @@ void DocumentBox::notifyAccessibility(qsizetype, qsizetype, const QString&, qsiz
 void DocumentBox::clearLayouts() {
     qDeleteAll(m_layouts);
     m_layouts.clear();
+    m_layoutLineCount = m_session ? m_session->buffer().lineCount() : 1;
 }
 
-QTextLayout* DocumentBox::layoutOf(qsizetype line) const {
-    if (QTextLayout* layout = m_layouts.value(line))
+LineLayout* DocumentBox::layoutOf(qsizetype line) const {
+    if (LineLayout* layout = m_layouts.value(line))
         return layout;
     if (m_layouts.size() >= kMaxLayouts) {
         qDeleteAll(m_layouts);
         m_layouts.clear();
     }
-    auto* layout = new QTextLayout(m_session->buffer().line(line).toString(), font());
-    // The input method's preedit is shown inline at the caret, with its formats.
-    if (!m_preedit.isEmpty() && line == m_session->line()) {
-        const int column = int(m_session->position() - m_session->buffer().lineStart(line));
-        layout->setPreeditArea(column, m_preedit);
-        QList<QTextLayout::FormatRange> formats;
-        for (const QInputMethodEvent::Attribute& a : m_preeditAttributes) {
-            const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
-            if (format.isValid())
-                formats.append({column + a.start, a.length, format});
-        }
-        layout->setFormats(formats);
-    }
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(kTabStopDistance);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine textLine = layout->createLine();
-    if (textLine.isValid()) {
-        textLine.setLeadingIncluded(true);
-        textLine.setLineWidth(qreal(INT_MAX) - 2 * kMargin);
-        textLine.setPosition(QPointF(kMargin, 0));
-    }
-    layout->endLayout();
-    if (textLine.isValid()) {
-        const qreal width = textLine.naturalTextWidth() + 2 * kMargin;
-        if (width > m_maxWidth) {
-            m_maxWidth = width;
-            auto* self = const_cast<DocumentBox*>(this);
-            if (!m_adjustingScrollBars)
-                QMetaObject::invokeMethod(
-                    self, [self] { self->adjustScrollBars(); }, Qt::QueuedConnection);
+    // The input method's preedit is shown inline at the caret, with its formats.
+    LineLayout::Preedit preedit;
+    if (!m_preedit.isEmpty() && line == m_session->line()) {
+        preedit.column = m_session->position() - m_session->buffer().lineStart(line);
+        preedit.text = m_preedit;
+        for (const QInputMethodEvent::Attribute& a : m_preeditAttributes) {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+            if (format.isValid())
+                preedit.formats.append({a.start, a.length, format});
         }
+    }
+    auto* layout =
+        new LineLayout(m_session->buffer().line(line), font(), option, kMargin, std::move(preedit));
+    const qreal width = layout->naturalWidth() + 2 * kMargin;
+    if (width > m_maxWidth) {
+        m_maxWidth = width;
+        auto* self = const_cast<DocumentBox*>(this);
+        if (!m_adjustingScrollBars)
+            QMetaObject::invokeMethod(
+                self, [self] { self->adjustScrollBars(); }, Qt::QueuedConnection);
     }
     m_layouts.insert(line, layout);
     return layout;
 }
 
 qreal DocumentBox::blockHeight(qsizetype line) const {
-    const QTextLayout* layout = layoutOf(line);
-    qreal height = layout->lineCount() ? layout->lineAt(0).height() : 0;
+    qreal height = layoutOf(line)->height();
     if (line + 1 == m_session->buffer().lineCount())
         height += kMargin;
     return height;
 }
 
 qreal DocumentBox::naturalHeight(qsizetype line) const {
-    const QTextLayout* layout = layoutOf(line);
-    return layout->lineCount() ? layout->lineAt(0).naturalTextRect().height() : 0;
+    return layoutOf(line)->naturalHeight();
 }
 
 qreal DocumentBox::topOffset() const {
@@ -274,17 +278,11 @@ qreal DocumentBox::lineTop(qsizetype line) const {
 qreal DocumentBox::cursorX(qsizetype position) const {
     const LineBuffer& buffer = m_session->buffer();
     const qsizetype line = buffer.lineOf(position);
-    const QTextLayout* layout = layoutOf(line);
-    if (!layout->lineCount())
-        return kMargin;
-    return layout->lineAt(0).cursorToX(int(position - buffer.lineStart(line)));
+    return layoutOf(line)->cursorToX(position - buffer.lineStart(line));
 }
 
 qsizetype DocumentBox::columnAtX(qsizetype line, qreal x) const {
-    const QTextLayout* layout = layoutOf(line);
-    if (!layout->lineCount())
-        return 0;
-    return layout->lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+    return layoutOf(line)->xToCursor(x);
 }
 
 void DocumentBox::adjustScrollBars() {
@@ -346,14 +344,12 @@ void DocumentBox::scrollContentsBy(int, int) {
 
 QRect DocumentBox::cursorRect() const {
     const qsizetype position = m_session->position();
-    const qsizetype line = m_session->buffer().lineOf(position);
-    const QTextLayout* layout = layoutOf(line);
-    const qreal height = layout->lineCount() ? layout->lineAt(0).height() : 10;
-    qreal x = cursorX(position);
-    if (!m_preedit.isEmpty() && layout->lineCount())
-        x = layout->lineAt(0).cursorToX(int(position - m_session->buffer().lineStart(line)) +
-                                        m_preeditCursor);
-    const QRectF rect(x - horizontalScrollBar()->value(), lineTop(line), 1, height);
+    const LineBuffer& buffer = m_session->buffer();
+    const qsizetype line = buffer.lineOf(position);
+    const LineLayout* layout = layoutOf(line);
+    const qreal x = layout->cursorToX(position - buffer.lineStart(line),
+                                      m_preedit.isEmpty() ? 0 : m_preeditCursor);
+    const QRectF rect(x - horizontalScrollBar()->value(), lineTop(line), 1, layout->height());
     return rect.toRect();
 }
 
@@ -597,35 +593,22 @@ void DocumentBox::paintEvent(QPaintEvent* event) {
         }
         if (y > clip.bottom())
             break;
-        QTextLayout* layout = layoutOf(line);
+        const LineLayout* layout = layoutOf(line);
         const qsizetype start = buffer.lineStart(line);
         const qsizetype length = buffer.line(line).size();
-        const qsizetype end = start + length + LineBuffer::lineEndLength(buffer.lineEnd(line));
-        QList<QTextLayout::FormatRange> ranges;
-        if (selectionStart < end && selectionEnd > start) {
-            QTextLayout::FormatRange range;
-            range.start = int(qMax(selectionStart, start) - start);
-            range.length = int(qMin(selectionEnd, start + length) - start) - range.start;
-            range.format = selected;
-            if (range.length > 0)
-                ranges << range;
-        }
-        const bool preeditHere = !m_preedit.isEmpty() && buffer.lineOf(caret) == line;
-        layout->draw(&painter, QPointF(dx, y), ranges, clip);
+        layout->draw(&painter, QPointF(dx, y), selectionStart - start, selectionEnd - start,
+                     selected, clip);
         // A selected line end is shown as a selected space after the line.
         if (selectionStart <= start + length && selectionEnd > start + length &&
-            buffer.lineEnd(line) != LineEnd::None && layout->lineCount()) {
-            const QTextLine textLine = layout->lineAt(0);
-            const qreal x = textLine.cursorToX(int(length)) + dx;
+            buffer.lineEnd(line) != LineEnd::None) {
+            const qreal x = layout->cursorToX(length) + dx;
             const qreal w = QFontMetricsF(font()).horizontalAdvance(u' ');
-            painter.fillRect(QRectF(x, y, w, textLine.height()),
-                             palette.brush(QPalette::Highlight));
+            painter.fillRect(QRectF(x, y, w, layout->height()), palette.brush(QPalette::Highlight));
         }
         if (buffer.lineOf(caret) == line && hasFocus() && m_caretOn &&
-            (m_preedit.isEmpty() || m_preeditCursorVisible) && layout->lineCount()) {
-            const int column = int(caret - start) + (preeditHere ? m_preeditCursor : 0);
-            layout->drawCursor(&painter, QPointF(dx, y), column, 1);
-        }
+            (m_preedit.isEmpty() || m_preeditCursorVisible))
+            layout->drawCursor(&painter, QPointF(dx, y), caret - start,
+                               m_preedit.isEmpty() ? 0 : m_preeditCursor);
         y += height;
     }
 }
@@ -1351,10 +1334,8 @@ QVariant DocumentBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorRectangle: {
         const qsizetype anchor = m_session->anchor();
         const qsizetype anchorLine = buffer.lineOf(anchor);
-        const QTextLayout* layout = layoutOf(anchorLine);
-        const qreal height = layout->lineCount() ? layout->lineAt(0).height() : 10;
         return QRectF(cursorX(anchor) - horizontalScrollBar()->value(), lineTop(anchorLine), 1,
-                      height)
+                      layoutOf(anchorLine)->height())
             .translated(viewport()->pos());
     }
     case Qt::ImFont:

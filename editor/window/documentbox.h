@@ -14,9 +14,10 @@
 
 class QMenu;
 class QMimeData;
-class QTextLayout;
 
 namespace kardo {
+
+class LineLayout;
 
 // The document box: a plain text box over a line buffer that gives back exactly the text it
 // was given. Each CR LF, lone LF and lone CR ends a line and is kept as it is; every other
@@ -112,7 +113,7 @@ private:
     void followCursorChange();
 
     // Layout
-    QTextLayout* layoutOf(qsizetype line) const;
+    LineLayout* layoutOf(qsizetype line) const;
     // The height of a line as the box stacks it (the last line with the bottom margin).
     qreal blockHeight(qsizetype line) const;
     qreal naturalHeight(qsizetype line) const;
@@ -158,7 +159,9 @@ private:
 
     qsizetype m_topLine = 0;
     bool m_adjustingScrollBars = false;
-    mutable QHash<qsizetype, QTextLayout*> m_layouts;
+    mutable QHash<qsizetype, LineLayout*> m_layouts;
+    // The line count that the layouts were made for.
+    qsizetype m_layoutLineCount = 1;
     mutable qreal m_maxWidth = 0;
 
     // The x that Up, Down and the page keys keep, -1 until one of them is used.

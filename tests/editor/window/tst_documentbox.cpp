@@ -374,6 +374,16 @@ void TestDocumentBox::longLine() {
     box.grab();
     QTest::keyClick(&box, Qt::Key_Home);
     QCOMPARE(box.horizontalScrollBar()->value(), 0);
+    // A click lands on the character under it, and the caret is drawn there.
+    const int y = box.cursorRect().center().y();
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, QPoint(200, y));
+    const qsizetype column = box.session().position();
+    QVERIFY(column > 5);
+    QVERIFY(qAbs(box.cursorRect().x() - 200) <= box.fontMetrics().horizontalAdvance(u'あ'));
+    QTest::keyClick(&box, Qt::Key_Right);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QCOMPARE(box.session().position(), column);
+    QCOMPARE(box.text().size(), line.size());
 }
 
 QTEST_MAIN(TestDocumentBox)
