@@ -1,11 +1,26 @@
+#include "cli/commandline.h"
+#include "kardo/version.h"
 #include "platform/program.h"
 #include "window/form1.h"
 #include "window/sessionend.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
+    const orv::cli::Program program = orv::cli::editor(QStringLiteral(KARDO_VERSION_TEXT));
+    const bool japanese = orv::cli::prefersJapanese();
+    if (const auto early =
+            orv::cli::answerEarly(program, orv::cli::rawArguments(argc, argv), japanese))
+        return orv::cli::finish(*early);
+
     QApplication app(argc, argv);
+    const orv::cli::Outcome command =
+        orv::cli::parse(program, app.arguments().mid(1), japanese, QDir::currentPath());
+    if (command.kind == orv::cli::Outcome::Kind::Exit)
+        return orv::cli::finish(command);
+
     orv::ui::setupApplication(app);
     // Ties the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvello.Kardo"));
@@ -17,5 +32,7 @@ int main(int argc, char* argv[]) {
         window.showMinimized();
     else
         window.show();
+    if (!command.file.isEmpty())
+        QTimer::singleShot(0, &window, [&window, &command] { window.openPath(command.file); });
     return app.exec();
 }

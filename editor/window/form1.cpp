@@ -4,6 +4,7 @@
 #include "kardo/version.h"
 #include "keep/safetynet.h"
 #include "panel/folderpanel.h"
+#include "platform/filedrop.h"
 #include "platform/geometry.h"
 #include "platform/line.h"
 #include "platform/messagebox.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -84,6 +86,8 @@ Form1::Form1(QWidget* parent)
     auto keep = [this] { m_net->keepDiscarded(); };
     connect(qApp, &QGuiApplication::commitDataRequest, this, keep, Qt::DirectConnection);
     connect(qApp, &QCoreApplication::aboutToQuit, this, keep);
+    new orv::ui::FileDropTarget(
+        this, [] { return true; }, [this](const QString& path) { openPath(path); });
 }
 
 Form1::~Form1() = default;
@@ -276,6 +280,27 @@ void Form1::open(OpenForm form) {
         return;
     m_net->keepDiscarded(previous);
     m_net->setClean(document());
+}
+
+void Form1::openPath(const QString& path) {
+    const QFileInfo info(path);
+    const bool folder = info.isDir();
+    if (const orv::Status opened = m_Dir1->setPath(folder ? path : info.absolutePath()); !opened) {
+        orv::ui::reportFailure(this, opened.failure());
+        return;
+    }
+    m_Drive1->selectDriveOf(m_Dir1->path());
+    if (folder)
+        return;
+    // As a click on the file and F2 would do.
+    const auto listed =
+        m_File1->findItems(info.fileName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!listed.isEmpty()) {
+        m_File1->setCurrentItem(listed.first());
+        m_File1->scrollToItem(listed.first());
+    }
+    m_fbox->setText(info.fileName());
+    openFromMenu();
 }
 
 void Form1::save() {

@@ -36,6 +36,11 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
+    // A file given on the command line or dropped on the window: the panel opens its folder,
+    // its name goes into the file name box and it is opened as F2 opens it. A folder is only
+    // opened in the panel. Failures are reported as the panel and Open report them.
+    void openPath(const QString& path);
+
     // Tests: Print writes its print document into a PDF file at the path instead of sending it
     // to the default printer.
     void setPrintOutputFile(const QString& pdfPath);

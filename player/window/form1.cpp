@@ -4,6 +4,7 @@
 #include "editorprogram.h"
 #include "hiddenfield.h"
 #include "panel/folderpanel.h"
+#include "platform/filedrop.h"
 #include "platform/geometry.h"
 #include "platform/line.h"
 #include "platform/messagebox.h"
@@ -11,6 +12,7 @@
 #include "resources/programicon.h"
 #include "testrun/testrun.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +83,10 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     for (QLineEdit* box : findChildren<QLineEdit*>())
         box->setMaxLength(std::numeric_limits<int>::max());
     arrangeTabOrder();
+    // Files are taken only while the panel is there to choose one, not in the middle of a test.
+    new ui::FileDropTarget(
+        this, [this] { return !m_file1->isHidden(); },
+        [this](const QString& path) { openPath(path); });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
@@ -212,6 +218,32 @@ void Form1::switchToAnswering() {
     showAll({m_label3, m_label4, m_text4, m_text5, m_command4});
     // The focused Start button is gone; the answer box is where the user types next.
     m_text5->setFocus();
+}
+
+void Form1::openPath(const QString& path) {
+    const QFileInfo info(path);
+    const bool folder = info.isDir();
+    if (const Status opened = m_dir1->setPath(folder ? path : info.absolutePath()); !opened) {
+        ui::reportFailure(this, opened.failure());
+        return;
+    }
+    m_drive1->selectDriveOf(m_dir1->path());
+    if (folder)
+        return;
+    const auto listed =
+        m_file1->findItems(info.fileName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (listed.isEmpty()) {
+        QString what = QStringLiteral("問題ファイルが見つかりません。");
+        if (info.exists() && info.suffix().compare(QLatin1String("orv"), Qt::CaseInsensitive))
+            what = QStringLiteral("問題ファイル（.orv）ではないので、読みこめません。");
+        else if (info.exists())
+            what = QStringLiteral("隠しファイルは一覧に出ないので、読みこめません。");
+        ui::reportFailure(this, Failure{what, path, {}});
+        return;
+    }
+    m_file1->setCurrentItem(listed.first());
+    m_file1->scrollToItem(listed.first());
+    loadQuiz();
 }
 
 void Form1::loadQuiz() {

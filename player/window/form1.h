@@ -32,6 +32,11 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
+    // A quiz file given on the command line or dropped on the window: the panel opens its
+    // folder and the file is selected and loaded as a click on it loads it. A folder is only
+    // opened in the panel. Failures are reported as the panel and the load report them.
+    void openPath(const QString& path);
+
 private slots:
     void loadQuiz();
     void start();

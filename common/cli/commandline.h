@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QLocale;
+
+namespace orv::cli {
+
+// What a program's command line accepts: one optional file, --help and --version. The texts
+// are given in Japanese and in English; the user's locale picks one.
+struct Program {
+    QString name;    // "orvello", as the user types it
+    QString version; // "1.11.0"
+    QString fileJa;  // the file argument in the usage line: "問題ファイル"
+    QString fileEn;  // "QUIZ-FILE"
+    QString aboutJa; // what the program does with the file, a sentence or two
+    QString aboutEn;
+};
+
+Program player(const QString& version);
+Program editor(const QString& version);
+
+// The outcome of a command line: start the window (with a file to open, or none), or print a
+// text and end with an exit code (0 for --help and --version, 2 for a command line that is
+// not understood).
+struct Outcome {
+    enum class Kind { Start, Exit };
+    Kind kind = Kind::Start;
+    int exitCode = 0;
+    QString standardOutput;
+    QString standardError;
+    QString file; // absolute and clean, in Qt's "/" form; empty when none was given
+};
+
+// Reads the arguments after the program's own name (the arguments Qt has left after taking its
+// own options, such as -platform). A relative file is taken from currentFolder.
+Outcome parse(const Program& program, const QStringList& arguments, bool japanese,
+              const QString& currentFolder);
+
+// --help and --version answered from the raw arguments, before a window system is opened, so
+// that they work without a display; nullopt when neither is asked for.
+std::optional<Outcome> answerEarly(const Program& program, const QStringList& arguments,
+                                   bool japanese);
+
+// Whether the user's texts are Japanese.
+bool prefersJapanese(const QLocale& locale);
+bool prefersJapanese();
+
+// The raw arguments of main(), decoded as the system decodes file names, without argv[0].
+QStringList rawArguments(int argc, char** argv);
+
+// Prints the outcome's texts to standard output and standard error; returns its exit code.
+int finish(const Outcome& outcome);
+
+} // namespace orv::cli

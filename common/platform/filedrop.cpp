@@ -1,0 +1,64 @@
+#include "platform/filedrop.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <utility>
+
+namespace orv::ui {
+
+FileDropTarget::FileDropTarget(QWidget* window, std::function<bool()> acceptsNow,
+                               std::function<void(const QString&)> open)
+    : QObject(window), m_window(window), m_acceptsNow(std::move(acceptsNow)),
+      m_open(std::move(open)) {
+    // Drops on elements that take no drops of their own reach the window.
+    window->setAcceptDrops(true);
+    // Drag events go to the element under the pointer; only the application sees them all.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+FileDropTarget::~FileDropTarget() {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+QString FileDropTarget::firstLocalPath(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
+bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != m_window)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QString path = firstLocalPath(drop->mimeData());
+    if (path.isEmpty())
+        return false; // text and the like: the element's own business
+    // A file is never dropped into a text box as its name: the window takes it or nobody does.
+    if (!m_acceptsNow() || !(drop->possibleActions() & Qt::CopyAction)) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        QTimer::singleShot(0, this, [this, path] { m_open(path); });
+    }
+    return true;
+}
+
+} // namespace orv::ui

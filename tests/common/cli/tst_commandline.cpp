@@ -1,0 +1,175 @@
+#include "cli/commandline.h"
+
+#include <QLocale>
+#include <QTest>
+
+using orv::cli::Outcome;
+
+Q_DECLARE_METATYPE(Outcome::Kind)
+
+class tst_CommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void files_data();
+    void files();
+    void answers_data();
+    void answers();
+    void misuse_data();
+    void misuse();
+    void early_data();
+    void early();
+    void locale_data();
+    void locale();
+    void bothPrograms();
+};
+
+namespace {
+const QString kFolder = QStringLiteral("/home/user/quizzes");
+const orv::cli::Program kPlayer = orv::cli::player(QStringLiteral("1.11.0"));
+} // namespace
+
+void tst_CommandLine::files_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("none: start as always") << QStringList{} << QString();
+    QTest::newRow("relative to the current folder")
+        << QStringList{"kenchou.orv"} << QStringLiteral("/home/user/quizzes/kenchou.orv");
+    QTest::newRow("relative upward, cleaned")
+        << QStringList{"../other/./a.orv"} << QStringLiteral("/home/user/other/a.orv");
+    QTest::newRow("absolute") << QStringList{"/srv/test/日本語.orv"}
+                              << QStringLiteral("/srv/test/日本語.orv");
+    QTest::newRow("after --, a name that begins with a dash")
+        << QStringList{"--", "-odd.orv"} << QStringLiteral("/home/user/quizzes/-odd.orv");
+    QTest::newRow("a name with spaces")
+        << QStringList{"my quiz.orv"} << QStringLiteral("/home/user/quizzes/my quiz.orv");
+}
+
+void tst_CommandLine::files() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    for (const bool ja : {false, true}) {
+        const Outcome o = orv::cli::parse(kPlayer, arguments, ja, kFolder);
+        QCOMPARE(o.kind, Outcome::Kind::Start);
+        QCOMPARE(o.file, file);
+        QVERIFY(o.standardOutput.isEmpty());
+        QVERIFY(o.standardError.isEmpty());
+    }
+}
+
+void tst_CommandLine::answers_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("japanese");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("--help, English")
+        << QStringList{"--help"} << false << "Usage: orvello [options] [QUIZ-FILE]";
+    QTest::newRow("-h, Japanese") << QStringList{"-h"} << true
+                                  << QStringLiteral("使い方: orvello [オプション] [問題ファイル]");
+    QTest::newRow("--help wins over a file")
+        << QStringList{"a.orv", "--help"} << false << "Usage: orvello [options] [QUIZ-FILE]";
+    QTest::newRow("--version, English")
+        << QStringList{"--version"} << false << "orvello version 1.11.0";
+    QTest::newRow("-v, Japanese") << QStringList{"-v"} << true
+                                  << QStringLiteral("orvello バージョン 1.11.0");
+}
+
+void tst_CommandLine::answers() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, japanese);
+    QFETCH(QString, firstLine);
+    const Outcome o = orv::cli::parse(kPlayer, arguments, japanese, kFolder);
+    QCOMPARE(o.kind, Outcome::Kind::Exit);
+    QCOMPARE(o.exitCode, 0);
+    QVERIFY(o.standardError.isEmpty());
+    QVERIFY(o.standardOutput.endsWith(QLatin1Char('\n')));
+    QCOMPARE(o.standardOutput.section(QLatin1Char('\n'), 0, 0), firstLine);
+    if (firstLine.contains(QStringLiteral("使い方")) || firstLine.startsWith("Usage")) {
+        // Both options are explained, in the locale's language.
+        QVERIFY(o.standardOutput.contains(QStringLiteral("--help")));
+        QVERIFY(o.standardOutput.contains(QStringLiteral("--version")));
+        QCOMPARE(o.standardOutput.contains(QStringLiteral("終了します")), japanese);
+    }
+}
+
+void tst_CommandLine::misuse_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("japanese");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unknown long option")
+        << QStringList{"--bogus"} << false << "orvello: unknown option '--bogus'";
+    QTest::newRow("unknown short option, Japanese")
+        << QStringList{"-x", "a.orv"} << true
+        << QStringLiteral("orvello: 「-x」というオプションはありません。");
+    QTest::newRow("two files") << QStringList{"a.orv", "b.orv"} << false
+                               << "orvello: only one file can be given";
+    QTest::newRow("an empty name")
+        << QStringList{""} << true << QStringLiteral("orvello: ファイル名が空です。");
+}
+
+void tst_CommandLine::misuse() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, japanese);
+    QFETCH(QString, reason);
+    const Outcome o = orv::cli::parse(kPlayer, arguments, japanese, kFolder);
+    QCOMPARE(o.kind, Outcome::Kind::Exit);
+    QCOMPARE(o.exitCode, 2);
+    QVERIFY(o.standardOutput.isEmpty()); // all of it goes to standard error
+    QCOMPARE(o.standardError.section(QLatin1Char('\n'), 0, 0), reason);
+    // The usage follows the reason, so that the user sees what the program takes.
+    const Outcome helpText = orv::cli::parse(kPlayer, {"--help"}, japanese, kFolder);
+    QVERIFY(o.standardError.endsWith(QLatin1Char('\n') + helpText.standardOutput));
+    QVERIFY(o.file.isEmpty());
+}
+
+void tst_CommandLine::early_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("answer"); // 0 none, 1 help, 2 version
+    QTest::newRow("nothing") << QStringList{} << 0;
+    QTest::newRow("a file") << QStringList{"a.orv"} << 0;
+    QTest::newRow("unknown options wait for the window system's own")
+        << QStringList{"-platform", "offscreen"} << 0;
+    QTest::newRow("help among Qt's options")
+        << QStringList{"-platform", "offscreen", "--help"} << 1;
+    QTest::newRow("-v") << QStringList{"-v"} << 2;
+    QTest::newRow("a file named --help after --") << QStringList{"--", "--help"} << 0;
+}
+
+void tst_CommandLine::early() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, answer);
+    const auto o = orv::cli::answerEarly(kPlayer, arguments, false);
+    QCOMPARE(o.has_value(), answer != 0);
+    if (!o)
+        return;
+    QCOMPARE(o->exitCode, 0);
+    const QStringList asked{answer == 1 ? "--help" : "--version"};
+    QCOMPARE(o->standardOutput, orv::cli::parse(kPlayer, asked, false, kFolder).standardOutput);
+}
+
+void tst_CommandLine::locale_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("japanese");
+    QTest::newRow("ja_JP") << "ja_JP" << true;
+    QTest::newRow("ja") << "ja" << true;
+    QTest::newRow("en_US") << "en_US" << false;
+    QTest::newRow("C") << "C" << false;
+    QTest::newRow("zh_TW (kanji, not Japanese)") << "zh_TW" << false;
+}
+
+void tst_CommandLine::locale() {
+    QFETCH(QString, name);
+    QFETCH(bool, japanese);
+    QCOMPARE(orv::cli::prefersJapanese(QLocale(name)), japanese);
+}
+
+void tst_CommandLine::bothPrograms() {
+    const orv::cli::Program kardo = orv::cli::editor(QStringLiteral("1.0.0"));
+    const Outcome v = orv::cli::parse(kardo, {"--version"}, false, kFolder);
+    QCOMPARE(v.standardOutput, QStringLiteral("kardo version 1.0.0\n"));
+    const Outcome h = orv::cli::parse(kardo, {"--help"}, true, kFolder);
+    QVERIFY(h.standardOutput.startsWith(QStringLiteral("使い方: kardo [オプション] [ファイル]\n")));
+    const Outcome open = orv::cli::parse(kardo, {"notes.txt"}, true, kFolder);
+    QCOMPARE(open.file, QStringLiteral("/home/user/quizzes/notes.txt"));
+}
+
+QTEST_APPLESS_MAIN(tst_CommandLine)
+#include "tst_commandline.moc"
