@@ -1,7 +1,14 @@
 #include "platform/messagebox.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
 
 #include <utility>
 
@@ -29,6 +36,150 @@ QMessageBox::Icon iconOf(int style) {
     }
 }
 
+// The widest a box may be: the limit up to which QMessageBox itself lets a box grow, so that
+// its own sizing (again when the details are shown) agrees with the box's.
+int widthLimit(const QScreen* screen) {
+    const QSize size = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    return size.width() <= 1024 ? size.width() * 9 / 10 : qMin(size.width() - 480, 1000);
+}
+
+int heightLimit(const QScreen* screen, const QFontMetrics& fm) {
+    const int height = screen ? screen->availableGeometry().height() : 768;
+    // The window manager's title bar and frame come on top.
+    return height * 9 / 10 - 3 * fm.height();
+}
+
+// A message box as wide as its title and its longest line, so that no sentence is broken while
+// the screen has room for it; a text too tall for the screen scrolls inside a box that fits the
+// screen, its OK button on the screen.
+class FittedBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    // Sets the text, sized for the screen; call with the title set.
+    void setFittedText(const QString& text, const QScreen* screen) {
+        m_grid = qobject_cast<QGridLayout*>(layout());
+        m_label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!m_grid || !m_label) {
+            setText(text);
+            return;
+        }
+        m_screen = screen;
+        const int maxWidth = widthLimit(screen);
+        const QFontMetrics fm(m_label->font());
+        m_maxHeight = heightLimit(screen, fm);
+
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QList<int> widths;
+        widths.reserve(lines.size());
+        int longest = 0;
+        for (const QString& line : lines) {
+            widths << fm.horizontalAdvance(line);
+            longest = qMax(longest, widths.last());
+        }
+        // A few characters to spare, so that rounding never pushes the last one over.
+        longest += 2 * fm.averageCharWidth();
+
+        // The title: the window manager draws it bold, beside its buttons and an icon.
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        const QFontMetrics tfm(titleFont);
+        const int titleWidth = tfm.horizontalAdvance(windowTitle()) + 8 * tfm.height();
+
+        // What the box needs beside the text (icon, margins): its width with the label at a
+        // known width, less that width.
+        constexpr int probe = 4000;
+        m_label->setWordWrap(false);
+        m_label->setMinimumWidth(probe);
+        m_grid->activate();
+        const int besides = m_grid->totalMinimumSize().width() - probe;
+        m_label->setMinimumWidth(0);
+
+        const int labelWidth = qMin(qMax(longest, titleWidth - besides), maxWidth - besides);
+        m_width = besides + labelWidth;
+        qint64 lineCount = 0; // wrapped, as the label would show them
+        for (int w : widths)
+            lineCount += qMax(1, (w + labelWidth - 1) / qMax(1, labelWidth));
+        if (lineCount * fm.lineSpacing() <= m_maxHeight - 8 * fm.height()) {
+            setText(text);
+            m_label->setWordWrap(true);
+            m_label->setMinimumWidth(labelWidth);
+            return;
+        }
+
+        // Too tall: a read-only text view in the label's place scrolls the text; the label,
+        // which would lay out the whole text at every change of the box, stays empty.
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        m_grid->getItemPosition(m_grid->indexOf(m_label), &row, &column, &rowSpan, &columnSpan);
+        m_grid->removeWidget(m_label);
+        m_label->hide();
+        auto* view = new QPlainTextEdit(this);
+        view->setObjectName(QStringLiteral("orvMessageText"));
+        view->setReadOnly(true);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setFont(m_label->font());
+        view->setBackgroundRole(QPalette::Window);
+        view->viewport()->setBackgroundRole(QPalette::Window);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setPlainText(text);
+        view->setAccessibleName(windowTitle());
+        const int scrollBar = view->verticalScrollBar()->sizeHint().width();
+        const int viewWidth = qMin(labelWidth + scrollBar, maxWidth - besides);
+        view->setMinimumWidth(viewWidth);
+        m_grid->addWidget(view, row, column, rowSpan, columnSpan);
+        m_width = besides + viewWidth;
+        m_scrolls = true;
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // sizes the box its own way first
+        if (!m_label)
+            return;
+        applySize();
+        // Placed before it had its size: centred again, over the window, within the screen.
+        const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+        const QRect area = m_screen ? m_screen->availableGeometry() : QRect();
+        QRect placed(QPoint(), size());
+        placed.moveCenter(over ? over->frameGeometry().center() : area.center());
+        if (area.isValid()) {
+            const int titleBar = 2 * fontMetrics().height();
+            placed.moveLeft(qBound(area.left(), placed.left(), area.right() - width()));
+            placed.moveTop(qBound(area.top() + titleBar, placed.top(), area.bottom() - height()));
+        }
+        move(placed.topLeft());
+    }
+
+    // QMessageBox sizes itself again whenever its layout changes (the details shown, a font).
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && m_label && isVisible())
+            applySize();
+        return handled;
+    }
+
+private:
+    void applySize() {
+        if (m_scrolls) {
+            setFixedSize(qMax(m_width, width()), m_maxHeight);
+            return;
+        }
+        if (width() < m_width) {
+            const int h =
+                m_grid->hasHeightForWidth() ? m_grid->totalHeightForWidth(m_width) : height();
+            setFixedSize(m_width, qMin(h, m_maxHeight));
+        }
+    }
+
+private:
+    QGridLayout* m_grid = nullptr;
+    QLabel* m_label = nullptr;
+    const QScreen* m_screen = nullptr;
+    int m_width = 0;
+    int m_maxHeight = 0;
+    bool m_scrolls = false;
+};
+
 } // namespace
 
 void MsgBox(QWidget* parent, const QString& text, const QString& title, int style,
@@ -37,10 +188,9 @@ void MsgBox(QWidget* parent, const QString& text, const QString& title, int styl
         hook()(MessageBoxCall{parent, text, title, style, details});
         return;
     }
-    QMessageBox box(parent);
+    FittedBox box(parent);
     box.setObjectName(QStringLiteral("orvMessageBox"));
     box.setWindowTitle(title);
-    box.setText(text);
     box.setTextFormat(Qt::PlainText);
     box.setIcon(iconOf(style));
     box.setStandardButtons(QMessageBox::Ok);
@@ -48,6 +198,9 @@ void MsgBox(QWidget* parent, const QString& text, const QString& title, int styl
     box.setEscapeButton(QMessageBox::Ok);
     if (!details.isEmpty())
         box.setDetailedText(details);
+    const QWidget* anchor = parent ? parent->window() : nullptr;
+    box.setFittedText(text, anchor && anchor->screen() ? anchor->screen()
+                                                       : QGuiApplication::primaryScreen());
     box.exec();
 }
 

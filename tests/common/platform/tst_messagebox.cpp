@@ -3,7 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -23,7 +27,139 @@ private slots:
     void detailsAreSelectableText();
     void failureReportNamesWhatPathAndReason_data();
     void failureReportNamesWhatPathAndReason();
+    void boxIsAsWideAsTitleAndSentences_data();
+    void boxIsAsWideAsTitleAndSentences();
+    void tooTallTextScrollsOnScreen_data();
+    void tooTallTextScrollsOnScreen();
 };
+
+namespace {
+
+struct Measured {
+    QSize box;
+    QRect onScreen; // the box's frame on the screen
+    QRect okButton; // the OK button on the screen
+    QRect available;
+    int labelWidth = 0;
+    int labelHeight = 0;
+    int lineSpacing = 0;
+    int longestLine = 0;
+    int titleWidth = 0; // the title in a bold title bar font
+    bool scrolls = false;
+    int scrollRange = 0;
+    QString shown;
+};
+
+// Opens a real box and measures its widgets with their real fonts while it is open.
+Measured measure(QWidget* parent, const QString& text, const QString& title) {
+    Measured m;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QTRY_VERIFY(box->isVisible());
+        // The box sizes itself again on the layout requests that follow its showing.
+        QCoreApplication::sendPostedEvents(box, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        m.box = box->size();
+        m.onScreen = box->frameGeometry();
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        m.okButton = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        m.available = box->screen()->availableGeometry();
+        m.labelWidth = label->width();
+        m.labelHeight = label->height();
+        const QFontMetrics fm(label->font());
+        m.lineSpacing = fm.lineSpacing();
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            m.longestLine = qMax(m.longestLine, fm.horizontalAdvance(line));
+        QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+        bold.setBold(true);
+        m.titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+        m.shown = label->text();
+        if (auto* view = box->findChild<QPlainTextEdit*>(QStringLiteral("orvMessageText"))) {
+            m.scrolls = view->isVisible() && !label->isVisible();
+            m.scrollRange = view->verticalScrollBar()->maximum();
+            m.shown = view->toPlainText();
+        }
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    MsgBox(parent, text, title, BoxPlain);
+    return m;
+}
+
+} // namespace
+
+void TestMessageBox::boxIsAsWideAsTitleAndSentences_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the author's message: a short text under its title")
+        << QStringLiteral("がんばって。") << QStringLiteral("作者よりメッセージ");
+    QTest::newRow("the editor's font size box")
+        << QStringLiteral("フォントサイズ「abc」は数ではありません。"
+                          "ポイント数を数字で入力してください（例: 11.25）。")
+        << QStringLiteral("カルドリン");
+    QTest::newRow("the editor's font size limit box")
+        << QStringLiteral("フォントサイズ「0」は使えません。"
+                          "0 より大きく 2,048 以下のポイント数を入力してください。")
+        << QStringLiteral("カルドリン");
+    QTest::newRow("a failure report on three lines")
+        << QStringLiteral("ファイルを開けませんでした。\n\n場所：/home/学習者/問題集/"
+                          "都道府県庁所在地.orv\n理由：アクセスが許可されていません。")
+        << QStringLiteral("エラー");
+    QTest::newRow("a long title") << QStringLiteral("はい。")
+                                  << QStringLiteral("とても長い題名のメッセージがここにあります");
+}
+
+// Each line of the text is shown unbroken and the title has room beside the window manager's
+// buttons; nothing leaves the screen.
+void TestMessageBox::boxIsAsWideAsTitleAndSentences() {
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QWidget window;
+    window.show();
+    const Measured m = measure(&window, text, title);
+    QCOMPARE(m.shown, text);
+    QVERIFY(!m.scrolls);
+    QVERIFY2(m.labelWidth >= m.longestLine,
+             qPrintable(QString("label %1 px, line %2 px").arg(m.labelWidth).arg(m.longestLine)));
+    // No line wraps: the label is as tall as its lines.
+    const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+    QVERIFY2(m.labelHeight < (lines + 1) * m.lineSpacing,
+             qPrintable(QString("label %1 px high for %2 lines").arg(m.labelHeight).arg(lines)));
+    QVERIFY2(m.box.width() >= m.titleWidth + 100,
+             qPrintable(QString("box %1 px, title %2 px").arg(m.box.width()).arg(m.titleWidth)));
+    QVERIFY(m.available.contains(m.okButton));
+}
+
+void TestMessageBox::tooTallTextScrollsOnScreen_data() {
+    QTest::addColumn<QString>("text");
+    QStringList lines;
+    for (int i = 1; i <= 60000; ++i)
+        lines << QStringLiteral("%1 行目のメッセージ").arg(i);
+    QTest::newRow("60,000 lines") << lines.join(QLatin1Char('\n'));
+    QTest::newRow("one line of 20,000 characters") << QString(20000, QChar(0x3042));
+}
+
+// A text too tall (or, wrapped, too long) for the screen scrolls inside a box that fits the
+// screen, with its OK button on the screen.
+void TestMessageBox::tooTallTextScrollsOnScreen() {
+    QFETCH(QString, text);
+    QWidget window;
+    window.show();
+    const Measured m = measure(&window, text, QStringLiteral("作者よりメッセージ"));
+    QCOMPARE(m.shown, text);
+    QVERIFY(m.scrolls);
+    QVERIFY(m.scrollRange > 0);
+    QVERIFY2(m.box.height() <= m.available.height() && m.box.width() <= m.available.width(),
+             qPrintable(QString("box %1x%2, screen %3x%4")
+                            .arg(m.box.width())
+                            .arg(m.box.height())
+                            .arg(m.available.width())
+                            .arg(m.available.height())));
+    QVERIFY2(m.available.contains(m.okButton),
+             qPrintable(QString("OK at %1,%2").arg(m.okButton.x()).arg(m.okButton.y())));
+}
 
 void TestMessageBox::hookSeesEveryBoxInOrder() {
     std::vector<MessageBoxCall> calls;
