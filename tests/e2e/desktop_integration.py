@@ -24,7 +24,7 @@ def body(s: Scenario):
         classes = re.findall(r'"([^"]*)"', wm_class)
         wanted = entry_value(entries / entry, "StartupWMClass")
         assert wanted in classes, f"{program}: WM_CLASS {classes}, the entry wants {wanted}"
-        assert entry_value(entries / entry, "Exec") == program
+        assert entry_value(entries / entry, "Exec") == f"{program} %f"
         icon = run(["xprop", "-id", str(wid), "-notype", "_NET_WM_ICON"]).stdout
         sizes = re.findall(r"Icon \((\d+) x (\d+)\)", icon)
         assert sizes, f"{program}: the window has no icon ({icon[:80]!r})"
