@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/boxstyle.h"
 #include "core/result.h"
 
 #include <QString>
@@ -10,8 +11,10 @@ class QWidget;
 
 namespace orv::ui {
 
-// Message box styles of the windows: 0 an OK button only, 48 OK with the warning icon.
-enum BoxStyle : int { BoxPlain = 0, BoxWarning = 48 };
+// The styles the logic asks for, by the same names here.
+using orv::BoxPlain;
+using orv::BoxStyle;
+using orv::BoxWarning;
 
 struct MessageBoxCall {
     QWidget* parent = nullptr;

@@ -1,6 +1,7 @@
 #include "testrun.h"
 
 #include "codec/fold.h"
+#include "core/boxstyle.h"
 #include "keep/keptcopy.h"
 #include "quiz/extractfield.h"
 #include "textfile/textfile.h"
@@ -22,7 +23,6 @@ using quiz::Terminator;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kHeaderError = QStringLiteral("ヘッダ部読みこみエラー");
 const QString kMainError = QStringLiteral("メイン部読みこみエラー");
-constexpr int kStyleOk = 0;
 
 QString joinPath(const QString& folder, const QString& name) {
     // Always one separator before the name; at a root the two in a row name the same file.
@@ -31,7 +31,7 @@ QString joinPath(const QString& folder, const QString& name) {
 
 // A format error: the box, then the end of the program.
 void failFormat(TestHost& host, const QString& text, const QString& title) {
-    host.showMessage(text, title, kStyleOk);
+    host.showMessage(text, title, BoxPlain);
     host.endProgram();
 }
 
@@ -236,7 +236,7 @@ void startTest(TestHost& host) {
     if (message.value) {
         host.showMessage(*message.value,
                          messageTitle.value.value_or(QStringLiteral("作者よりメッセージ")),
-                         kStyleOk);
+                         BoxPlain);
     }
 
     const auto question = takeQuestion(host, *index, 1, kMainError);
@@ -286,7 +286,7 @@ void answer(TestHost& host) {
     if (!next.value) {
         host.setQuestionNumber(QString::number(*m - 1));
         host.showMessage(QStringLiteral("テストは以上で終了です。成績表を生成します。"),
-                         QStringLiteral("テスト終了"), kStyleOk);
+                         QStringLiteral("テスト終了"), BoxPlain);
         appendToReport(host, {kCrLf, u"以上"});
         writeGradeReport(host);
         host.endProgram();
