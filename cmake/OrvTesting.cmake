@@ -11,7 +11,7 @@ function(orv_add_test name)
         set(ARG_LABEL unit)
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE Qt6::Test orv_testsupport ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE
         ORV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ORV_BINARY_DIR="${PROJECT_BINARY_DIR}")
     if(ARG_WRAPPER)

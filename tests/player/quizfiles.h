@@ -1,25 +1,12 @@
 #pragma once
 
+#include "tests/support/testfiles.h"
+
 #include <QByteArray>
-#include <QFile>
-#include <QString>
-#include <QTest>
 
-// Byte fixtures of the player's tests.
-
-inline void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-inline QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return f.readAll();
-}
+// Byte fixtures of the player's tests, which write and read them with the shared helpers.
+using orv::testing::readBytes;
+using orv::testing::writeBytes;
 
 // The sample quiz of the documentation, and its grade report in code page 932 after the
 // answers Paris and tokyo.

@@ -1,7 +1,7 @@
 #include "document/document.h"
 #include "document/linebuffer.h"
 #include "document/search.h"
-#include "support/testfiles.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +10,8 @@
 #include <QTest>
 
 using namespace kardo;
-using kardo::testing::readBytes;
-using kardo::testing::writeBytes;
+using orv::testing::readBytes;
+using orv::testing::writeBytes;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "panel/folderpanel.h"
 #include "platform/messagebox.h"
 #include "platform/program.h"
-#include "support/testfiles.h"
+#include "tests/support/testfiles.h"
 #include "window/documentbox.h"
 #include "window/form1.h"
 
@@ -19,7 +19,7 @@
 #include <memory>
 
 using kardo::Form1;
-using kardo::testing::writeBytes;
+using orv::testing::writeBytes;
 
 namespace {
 

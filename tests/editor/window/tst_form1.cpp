@@ -4,7 +4,7 @@
 #include "platform/geometry.h"
 #include "platform/messagebox.h"
 #include "platform/program.h"
-#include "support/testfiles.h"
+#include "tests/support/testfiles.h"
 #include "window/documentbox.h"
 #include "window/form1.h"
 
@@ -34,9 +34,9 @@
 
 using kardo::DocumentBox;
 using kardo::Form1;
-using kardo::testing::pdfText;
-using kardo::testing::readBytes;
-using kardo::testing::writeBytes;
+using orv::testing::pdfText;
+using orv::testing::readBytes;
+using orv::testing::writeBytes;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "codec/cp932.h"
 #include "platform/messagebox.h"
 #include "platform/program.h"
-#include "support/testfiles.h"
+#include "tests/support/testfiles.h"
 #include "window/documentbox.h"
 #include "window/form1.h"
 
@@ -19,8 +19,8 @@
 #include <memory>
 
 using kardo::Form1;
-using kardo::testing::readBytes;
-using kardo::testing::writeBytes;
+using orv::testing::readBytes;
+using orv::testing::writeBytes;
 
 namespace {
 

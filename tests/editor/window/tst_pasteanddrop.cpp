@@ -2,7 +2,7 @@
 #include "codec/cp932.h"
 #include "platform/messagebox.h"
 #include "platform/program.h"
-#include "support/testfiles.h"
+#include "tests/support/testfiles.h"
 #include "window/form1.h"
 
 #include <QAbstractScrollArea>
@@ -173,8 +173,7 @@ void TestPasteAndDrop::documentBox() {
     qobject_cast<QLineEdit*>(child("fbox"))->setText(QStringLiteral("out.txt"));
     QTest::mouseClick(child("Command3"), Qt::LeftButton);
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.value(0).text));
-    const QByteArray written =
-        kardo::testing::readBytes(m_dir->filePath(QStringLiteral("out.txt")));
+    const QByteArray written = orv::testing::readBytes(m_dir->filePath(QStringLiteral("out.txt")));
     QCOMPARE(written.size(), orv::cp932::encode(expected).size() + 2);
     QCOMPARE(written, orv::cp932::encode(expected) + "\r\n");
 }

@@ -1,4 +1,4 @@
-#include "support/testfiles.h"
+#include "tests/support/testfiles.h"
 #include "window/documentprinter.h"
 
 #include <QProcess>
@@ -7,12 +7,12 @@
 #include <QTest>
 
 using kardo::DocumentPrinter;
-using kardo::testing::pdfText;
+using orv::testing::pdfText;
 
 namespace {
 
 int pdfPages(const QString& path) {
-    const QString info = kardo::testing::popplerOutput(QStringLiteral("pdfinfo"), {path});
+    const QString info = orv::testing::popplerOutput(QStringLiteral("pdfinfo"), {path});
     for (const QString& line : info.split('\n')) {
         if (line.startsWith(QStringLiteral("Pages:")))
             return line.mid(6).trimmed().toInt();
