@@ -1,5 +1,6 @@
 #include "codec/cp932.h"
 #include "keep/keptcopy.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,15 +9,11 @@
 #include <QTest>
 
 using namespace orv::keep;
+using orv::testing::readBytes;
 
 namespace {
 
 const QDateTime kTime(QDate(2026, 12, 20), QTime(13, 5, 7));
-
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -133,7 +130,7 @@ private slots:
                               folder + QStringLiteral("/2026-12-20T13-05-07 q.orv (2).txt"),
                               folder + QStringLiteral("/2026-12-20T13-05-07 q.orv (3).txt")}));
         for (const QString& path : paths)
-            QCOMPARE(bytesOf(path), orv::cp932::encode(text) + "\r\n");
+            QCOMPARE(readBytes(path), orv::cp932::encode(text) + "\r\n");
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
         QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());

@@ -1,5 +1,6 @@
 #include "codec/cp932.h"
 #include "smalldisk.h"
+#include "tests/support/testfiles.h"
 #include "textfile/textfile.h"
 
 #include <QDataStream>
@@ -22,16 +23,9 @@
 
 using namespace orv;
 using namespace Qt::StringLiterals;
+using orv::testing::readBytes;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<unreadable>";
-    }
-    return file.readAll();
-}
 
 bool store(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -96,7 +90,7 @@ struct WriteOutcome {
 QByteArray pack(const Status& status, const QString& file) {
     QByteArray out;
     QDataStream stream(&out, QIODevice::WriteOnly);
-    stream << status.ok() << (status.ok() ? QString() : status.failure().reason) << contents(file)
+    stream << status.ok() << (status.ok() ? QString() : status.failure().reason) << readBytes(file)
            << QFileInfo(file).dir().entryList(QDir::AllEntries | QDir::Hidden |
                                               QDir::NoDotAndDotDot);
     return out;
@@ -279,7 +273,7 @@ void TestTextFile::write() {
     const int before = openFiles();
     QVERIFY(WriteTextFile(path(u"out.txt"_s), text).ok());
     QCOMPARE(openFiles(), before);
-    QCOMPARE(contents(path(u"out.txt"_s)), bytes);
+    QCOMPARE(readBytes(path(u"out.txt"_s)), bytes);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"out.txt"_s});
 }
 
@@ -293,14 +287,14 @@ void TestTextFile::writeLargeTextAcrossPieces() {
     text += cp932::decode(QByteArray::fromHex("81FA4A"));
     text += QString(piece, u'b');
     QVERIFY(WriteTextFile(path(u"big.txt"_s), text).ok());
-    QCOMPARE(contents(path(u"big.txt"_s)), cp932::encode(text) + "\r\n");
-    QVERIFY(contents(path(u"big.txt"_s)).contains(QByteArray::fromHex("81FA4A")));
+    QCOMPARE(readBytes(path(u"big.txt"_s)), cp932::encode(text) + "\r\n");
+    QVERIFY(readBytes(path(u"big.txt"_s)).contains(QByteArray::fromHex("81FA4A")));
 }
 
 void TestTextFile::writeReplacesALongerFile() {
     QVERIFY(store(path(u"doc.txt"_s), QByteArray(10000, 'o')));
     QVERIFY(WriteTextFile(path(u"doc.txt"_s), u"new"_s).ok());
-    QCOMPARE(contents(path(u"doc.txt"_s)), "new\r\n"_ba);
+    QCOMPARE(readBytes(path(u"doc.txt"_s)), "new\r\n"_ba);
 }
 
 void TestTextFile::readThenWriteAddsOneLineEnd() {
@@ -311,7 +305,7 @@ void TestTextFile::readThenWriteAddsOneLineEnd() {
     const Result<QString> text = ReadTextFile(path(u"doc.txt"_s));
     QVERIFY(text.ok());
     QVERIFY(WriteTextFile(path(u"doc.txt"_s), text.value()).ok());
-    QCOMPARE(contents(path(u"doc.txt"_s)), bytes + "\r\n");
+    QCOMPARE(readBytes(path(u"doc.txt"_s)), bytes + "\r\n");
 }
 
 void TestTextFile::writeKeepsPermissions() {
@@ -321,7 +315,7 @@ void TestTextFile::writeKeepsPermissions() {
     QVERIFY(QFile::setPermissions(file, permissions));
     QVERIFY(WriteTextFile(file, u"new"_s).ok());
     QCOMPARE(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser), permissions);
-    QCOMPARE(contents(file), "new\r\n"_ba);
+    QCOMPARE(readBytes(file), "new\r\n"_ba);
 }
 
 void TestTextFile::writeThroughASymlinkReplacesItsTarget() {
@@ -330,7 +324,7 @@ void TestTextFile::writeThroughASymlinkReplacesItsTarget() {
     QVERIFY(QFile::link(path(u"target.txt"_s), path(u"link.txt"_s)));
     QVERIFY(WriteTextFile(path(u"link.txt"_s), u"new"_s).ok());
     QVERIFY(QFileInfo(path(u"link.txt"_s)).isSymLink());
-    QCOMPARE(contents(path(u"target.txt"_s)), "new\r\n"_ba);
+    QCOMPARE(readBytes(path(u"target.txt"_s)), "new\r\n"_ba);
 #else
     QSKIP("symbolic links are a Unix matter here");
 #endif
@@ -355,7 +349,7 @@ void TestTextFile::failedWriteLeavesTheOldFile() {
     QCOMPARE(status.failure().path, file);
     QCOMPARE(status.failure().what, u"ファイルに書き込めませんでした。"_s);
     QCOMPARE(status.failure().reason, u"ファイルが大きすぎます。"_s);
-    QCOMPARE(contents(file), "old report\r\n"_ba);
+    QCOMPARE(readBytes(file), "old report\r\n"_ba);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"report.txt"_s});
 #else
     QSKIP("needs a file size limit");
@@ -384,7 +378,7 @@ void TestTextFile::writeIntoAFolderThatRefusesNewFiles() {
     }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY2(status.ok(), qPrintable(status.ok() ? QString() : status.failure().reason));
-    QCOMPARE(contents(file), "new\r\n"_ba);
+    QCOMPARE(readBytes(file), "new\r\n"_ba);
     QCOMPARE(QFile::permissions(file) & everyone, everyone);
     // A new file cannot be made there at all, and the failure says why.
     QVERIFY(!fresh.ok());
@@ -450,7 +444,7 @@ void TestTextFile::failures() {
     QCOMPARE(failure.path, target);
     QCOMPARE(failure.reason, reason);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
-    QCOMPARE(contents(path(u"plain.txt"_s)), "plain"_ba);
+    QCOMPARE(readBytes(path(u"plain.txt"_s)), "plain"_ba);
 }
 
 void TestTextFile::fileTooLargeForMemory() {
@@ -502,7 +496,7 @@ void TestTextFile::refusedAccess() {
     QCOMPARE(failure.path, file);
     // Readable again, for a test that does not run as root.
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
-    QCOMPARE(contents(file), "#title:x\r\n"_ba);
+    QCOMPARE(readBytes(file), "#title:x\r\n"_ba);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"quiz.orv"_s});
 #else
     QSKIP("needs Unix permissions");
@@ -591,7 +585,7 @@ void TestTextFile::writeInPlaceThatFailsMidwaySaysTheFileIsDamaged() {
     QCOMPARE(status.failure().what, u"ファイルに書き込めませんでした。"_s);
     QCOMPARE(status.failure().reason,
              u"ファイルが大きすぎます。元のファイルは書き換えの途中で壊れています。"_s);
-    QCOMPARE(contents(file).left(4096), QByteArray(4096, 'n'));
+    QCOMPARE(readBytes(file).left(4096), QByteArray(4096, 'n'));
 #else
     QSKIP("needs a file size limit");
 #endif
@@ -681,7 +675,7 @@ void TestTextFile::replacedFileKeepsOwnerModeAndAttributes() {
 
     const Status status = WriteTextFile(file, u"new"_s);
     QVERIFY2(status.ok(), qPrintable(status.ok() ? QString() : status.failure().reason));
-    QCOMPARE(contents(file), "new\r\n"_ba);
+    QCOMPARE(readBytes(file), "new\r\n"_ba);
     const struct stat after = statOf(file);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_uid, before.st_uid);
@@ -710,7 +704,7 @@ void TestTextFile::writeKeepsHardLinksTogether() {
     QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
     const ino_t inode = statOf(file).st_ino;
     QVERIFY(WriteTextFile(file, u"new"_s).ok());
-    QCOMPARE(contents(other), "new\r\n"_ba);
+    QCOMPARE(readBytes(other), "new\r\n"_ba);
     QCOMPARE(statOf(file).st_ino, inode);
     QCOMPARE(statOf(other).st_nlink, nlink_t(2));
 #else
@@ -734,7 +728,7 @@ void TestTextFile::writeKeepsAnotherUsersFileTheirs() {
         status = WriteTextFile(file, u"new"_s);
     }
     QVERIFY2(status.ok(), qPrintable(status.ok() ? QString() : status.failure().reason));
-    QCOMPARE(contents(file), "new\r\n"_ba);
+    QCOMPARE(readBytes(file), "new\r\n"_ba);
     QCOMPARE(statOf(file).st_uid, uid_t(0));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{u"shared.txt"_s});

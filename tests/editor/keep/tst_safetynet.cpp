@@ -1,6 +1,7 @@
 #include "codec/cp932.h"
 #include "keep/keptcopy.h"
 #include "keep/safetynet.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <memory>
 
 using kardo::keep::SafetyNet;
+using orv::testing::readBytes;
+using orv::testing::writeBytes;
 
 namespace {
 
@@ -18,17 +21,6 @@ const QDateTime kTime(QDate(2026, 12, 20), QTime(13, 5, 7));
 
 QByteArray saved(const QString& text) {
     return orv::cp932::encode(text) + "\r\n";
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 } // namespace
@@ -83,7 +75,7 @@ private slots:
         edit(*net, text);
         net->keepDiscarded();
         QCOMPARE(copies(), QStringList{"2026-12-20T13-05-07 quiz.orv.txt"});
-        QCOMPARE(bytesOf(discarded() + QStringLiteral("/2026-12-20T13-05-07 quiz.orv.txt")),
+        QCOMPARE(readBytes(discarded() + QStringLiteral("/2026-12-20T13-05-07 quiz.orv.txt")),
                  saved(text));
         // Asked again (the close box after F4), it keeps nothing more.
         net->keepDiscarded();
@@ -118,7 +110,7 @@ private slots:
                                         "2026-12-20T13-05-07 quiz.orv (2).txt",
                                         "2026-12-20T13-05-07 quiz.orv (3).txt",
                                         "2026-12-20T13-05-07 quiz.orv.txt"}));
-        QCOMPARE(bytesOf(discarded() + QStringLiteral("/2026-12-20T13-05-07 quiz.orv (3).txt")),
+        QCOMPARE(readBytes(discarded() + QStringLiteral("/2026-12-20T13-05-07 quiz.orv (3).txt")),
                  saved(QStringLiteral("three")));
         QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
     }
@@ -130,13 +122,13 @@ private slots:
             const QString path =
                 discarded() + QLatin1Char('/') +
                 orv::keep::copyName(kTime.addDays(-1).addSecs(i), QStringLiteral("old"));
-            writeFile(path, "old");
+            writeBytes(path, "old");
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(
                 file.setFileTime(kTime.addDays(-1).addSecs(i), QFileDevice::FileModificationTime));
         }
-        writeFile(discarded() + QStringLiteral("/notes.txt"), "mine");
+        writeBytes(discarded() + QStringLiteral("/notes.txt"), "mine");
         auto net = makeNet();
         edit(*net, QStringLiteral("new"));
         net->keepDiscarded();
@@ -175,14 +167,14 @@ private slots:
         net->waitForWrites();
         const QString unsaved = state() + QStringLiteral("/unsaved.txt");
         QCOMPARE(net->unsavedPath(), unsaved);
-        QCOMPARE(bytesOf(unsaved), saved(QStringLiteral("first edit")));
+        QCOMPARE(readBytes(unsaved), saved(QStringLiteral("first edit")));
 
         // Edits within the delay give one write, with the last text.
         QElapsedTimer clock;
         clock.start();
         edit(*net, QStringLiteral("second"));
         edit(*net, QStringLiteral("third"));
-        QTRY_VERIFY_WITH_TIMEOUT(bytesOf(unsaved) == saved(QStringLiteral("third")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(readBytes(unsaved) == saved(QStringLiteral("third")), 5000);
         QVERIFY(clock.elapsed() >= 1900);
 
         // Saved: the copy goes.
@@ -192,10 +184,10 @@ private slots:
         edit(*net, QStringLiteral("fourth"));
         net->writeUnsaved();
         net->waitForWrites();
-        QCOMPARE(bytesOf(unsaved), saved(QStringLiteral("fourth")));
+        QCOMPARE(readBytes(unsaved), saved(QStringLiteral("fourth")));
         net->keepDiscarded();
         QVERIFY(!QFileInfo::exists(unsaved));
-        QCOMPARE(bytesOf(discarded() + QStringLiteral("/2026-12-20T13-05-07 quiz.orv.txt")),
+        QCOMPARE(readBytes(discarded() + QStringLiteral("/2026-12-20T13-05-07 quiz.orv.txt")),
                  saved(QStringLiteral("fourth")));
         // Edited back to the clean text: the copy goes at the next write.
         edit(*net, QStringLiteral("fifth"));
@@ -221,7 +213,7 @@ private slots:
         QCOMPARE(first->unsavedPath(), state() + QStringLiteral("/unsaved.txt"));
         QCOMPARE(second->unsavedPath(), state() + QStringLiteral("/unsaved 2.txt"));
         first->setClean(QStringLiteral("first"));
-        QCOMPARE(bytesOf(second->unsavedPath()), saved(QStringLiteral("second")));
+        QCOMPARE(readBytes(second->unsavedPath()), saved(QStringLiteral("second")));
 
         second.reset(); // its lock goes with it, its copy stays, as after a crash
         QFile::remove(state() + QStringLiteral("/unsaved 2.txt.lock"));
@@ -238,15 +230,15 @@ private slots:
         third->waitForWrites();
         fourth->waitForWrites();
         QCOMPARE(third->unsavedPath(), state() + QStringLiteral("/unsaved 2.txt"));
-        QCOMPARE(bytesOf(third->unsavedPath()), saved(QStringLiteral("third")));
-        QCOMPARE(bytesOf(discarded() + QStringLiteral("/2026-12-20T13-04-07 unsaved.txt")),
+        QCOMPARE(readBytes(third->unsavedPath()), saved(QStringLiteral("third")));
+        QCOMPARE(readBytes(discarded() + QStringLiteral("/2026-12-20T13-04-07 unsaved.txt")),
                  saved(QStringLiteral("second")));
         QCOMPARE(fourth->unsavedPath(), state() + QStringLiteral("/unsaved 3.txt"));
     }
 
     // A copy that cannot be written is reported, and the command goes on.
     void failureDoesNotStopTheCommand() {
-        writeFile(m_dir->filePath(QStringLiteral("state")), "a file, not a folder");
+        writeBytes(m_dir->filePath(QStringLiteral("state")), "a file, not a folder");
         auto net = makeNet();
         edit(*net, QStringLiteral("text"));
         net->writeUnsaved();
