@@ -280,8 +280,12 @@ class Run:
         return open_boxes
 
     def xdotool(self, *argv):
-        subprocess.run(["xdotool", *argv], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=30)
+        try:
+            subprocess.run(["xdotool", *argv], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+        except subprocess.TimeoutExpired:
+            # xdotool's --sync waits for a window that went away meanwhile.
+            self.note(f"xdotool {' '.join(argv)} did not return within 30 s")
 
     def ping(self):
         target = self.main
@@ -394,15 +398,28 @@ class Run:
             return f"offer {what}"
         if r < 0.96:
             return self.field()
-        if r < 0.997:
+        if r < 0.985:
             self.xdotool("windowactivate", "--sync", str(self.main))
             return "activate"
+        if r < 0.997:
+            return self.window_state()
         if self.rng.random() < 0.5:
             self.x.close(self.main)
             return "close box of the main window"
         key = self.rng.choice(p.quit_keys)
         self.key(key)
         return f"key {key} (quit)"
+
+    def window_state(self):
+        """Minimises the window and brings it back, or (the editor, whose border is sizable)
+        gives it a new size; the elements keep their places."""
+        if self.program.resizable and self.rng.random() < 0.7:
+            width, height = self.rng.randint(200, 1270), self.rng.randint(150, 1000)
+            self.xdotool("windowsize", str(self.main), str(width), str(height))
+            return f"resize the window to {width}x{height}"
+        self.xdotool("windowminimize", "--sync", str(self.main))
+        self.xdotool("windowactivate", "--sync", str(self.main))
+        return "minimise and restore the window"
 
     def field(self):
         """Clicks an input element, types into it and presses the button beside it."""

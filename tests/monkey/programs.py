@@ -32,6 +32,7 @@ class Program:
     keys = []  # (key, weight)
     menus = []  # Alt keys that open a menu
     quit_keys = []  # keys that end the program
+    resizable = False
 
     def is_main(self, title):
         raise NotImplementedError
@@ -68,6 +69,7 @@ class Editor(Program):
             + [(k, 1) for k in COMMON_KEYS])
     menus = ["alt+f", "alt+d", "alt+h"]
     quit_keys = ["F4"]
+    resizable = True
     field_values = {
         "T3": ["11", "11.25", "8", "72", "0", "-3", "1e9", "abc", "", "11,5", "1638", "0.01",
                "９", "nan", "inf"],
