@@ -429,8 +429,9 @@ class Run:
                                               ("T4", "Command7"), ("fbox", "Command2"),
                                               ("fbox", "Command3")])
         else:
-            target, button = self.rng.choice([("Text5", "Command4"), ("File1", "Command2"),
-                                              ("Text3", None)])
+            # Answers most, so that tests run to their end.
+            target, button = self.rng.choice([("Text5", "Command4")] * 3 + [
+                ("File1", "Command2"), ("Text3", None)])
         _, x, y = self.point(target)
         self.click(x, y)
         values = p.field_values.get(target)

@@ -103,7 +103,7 @@ class Player(Program):
         "File1": (1920, 120, 2775, 1890, 12),
         "Text2": (0, 2640, 4695, 495, 2),
         "Text3": (0, 3360, 4695, 375, 4),
-        "Command2": (1560, 3840, 1575, 375, 8),
+        "Command2": (1560, 3840, 1575, 375, 3),
         "Text4": (360, 600, 3975, 3255, 3),
         "Text5": (360, 3960, 3975, 375, 15),
         # Answer in the answering layout; Quit, which ends the program, in the choosing one.
