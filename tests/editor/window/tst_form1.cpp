@@ -460,12 +460,9 @@ void TestForm1::rootOfTheTree() {
 void TestForm1::failedOpenKeepsDocumentAndCaption_data() {
     QTest::addColumn<bool>("menuForm");
     QTest::addColumn<QString>("name");
-    for (bool menu : {false, true}) {
-        const char* form = menu ? "menu" : "button";
-        QTest::addRow("%s: no such file", form) << menu << "missing.txt";
-        QTest::addRow("%s: empty name box", form) << menu << "";
-        QTest::addRow("%s: missing folder part", form) << menu << "nowhere/a.txt";
-    }
+    // The failures themselves are the document test's table; here one for each binding.
+    QTest::newRow("button: no such file") << false << "missing.txt";
+    QTest::newRow("F2: empty name box") << true << "";
 }
 
 void TestForm1::failedOpenKeepsDocumentAndCaption() {
@@ -502,7 +499,8 @@ void TestForm1::failedOpenKeepsDocumentAndCaption() {
 void TestForm1::failedSaveKeepsCaptionAndFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("empty name box") << "" << false;
+    // Names that make no file path are the document test's table; here one of them, and the
+    // refusals that only a real file and folder show.
     QTest::newRow("missing folder part") << "nowhere/a.txt" << false;
     QTest::newRow("read-only file") << "ro.txt" << true;
     QTest::newRow("folder that refuses writing") << "locked/a.txt" << false;
@@ -689,12 +687,10 @@ void TestForm1::search_data() {
     QTest::addColumn<QString>("shown");
     auto row = [](const char* name, const QString& document, const QString& needle,
                   const QString& shown) { QTest::newRow(name) << document << needle << shown; };
-    row("at the start", "abc\r\ndef", "a", "1");
-    row("absent", "abc\r\ndef", "x", "0");
+    // Positions are the document test's table; here what the window shows for a found and a
+    // missing text.
     row("after a line end", "abc\r\ndef", "e", "7");
-    row("Japanese", "日本語\r\n漢字", "漢", "6");
-    row("empty text", "abc", "", "1");
-    row("empty text, empty document", "", "", "0");
+    row("absent", "abc\r\ndef", "x", "0");
 }
 
 void TestForm1::search() {
@@ -715,7 +711,7 @@ void TestForm1::search() {
     box()->moveCursor(QTextCursor::End);
     QTest::keyClicks(box(), "!?");
     QTest::mouseClick(command7, Qt::LeftButton);
-    QCOMPARE(child<QLabel>("z")->text(), needle.isEmpty() ? QStringLiteral("1") : shown);
+    QCOMPARE(child<QLabel>("z")->text(), shown);
     QCOMPARE(box()->hasSelection(), false);
 }
 

@@ -301,12 +301,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
 
+        // Every format error is the test run's table; here one for each element that reaches
+        // one: a click on the file, Start and Answer.
         QTest::newRow("no title") << QByteArray("#teacher:A\r\n") << -1
                                   << QStringLiteral("タイトルがありません。(#title error)")
                                   << QStringLiteral("ヘッダ部読みこみエラー");
-        QTest::newRow("no teacher") << QByteArray("#title:T\r\n") << -1
-                                    << QStringLiteral("作者名がありません。(#teacher error)")
-                                    << QStringLiteral("ヘッダ部読みこみエラー");
         QTest::newRow("start without a quiz")
             << QByteArray() << 0 << QStringLiteral("問題データがありません。(#nq error)")
             << QStringLiteral("メイン部読みこみエラー");
