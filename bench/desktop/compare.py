@@ -600,6 +600,7 @@ class Bench:
         answers = []
         before = self.screen.region(w, number)
         button = at(orvello_ui.ANSWER)
+        ticks = p.cpu_ticks()
         for n in range(1, questions):  # the last one would end the test
             t0 = time.monotonic()
             self.screen.click(w, *button)
@@ -608,10 +609,11 @@ class Bench:
             if n % 10000 == 0:
                 print(f"  answered {n:,} questions", flush=True)
         self.screen.answered(w)
+        cpu = (p.cpu_ticks() - ticks) / TICK / max(1, questions - 1)
         self.shot(w, "player-last-question")
         memory = p.vmhwm_mib()
         p.stop()
-        return {"load": load, "load_floor": load_floor, "answers": answers,
+        return {"load": load, "load_floor": load_floor, "answers": answers, "cpu": cpu,
                 "answer_floor": answer_floor, "memory": memory, "baseline": baseline,
                 "quiz_mib": path.stat().st_size / (1024 * 1024)}
 
@@ -631,7 +633,8 @@ def answer_rows(r, questions):
     percentile overall and in the worst tenth of the test, peak memory."""
     answers = r["answers"]
     tenth = max(1, len(answers) // 10)
-    tenths = [sorted(answers[i:i + tenth]) for i in range(0, len(answers), tenth)]
+    tenths = [sorted(answers[i * tenth:(i + 1) * tenth if i < 9 else len(answers)])
+              for i in range(10)]
     p95 = [t[int(len(t) * 0.95)] for t in tenths if t]
     q = sorted(answers)
     r["p95"] = q[int(len(q) * 0.95)]
@@ -644,6 +647,7 @@ def answer_rows(r, questions):
         f"percentile in the worst tenth ({len(answers):,} answers) | "
         f"{ms(statistics.median(q))} / {ms(r['p95'])} / {ms(r['worst_tenth_p95'])} "
         f"| {ms(r['answer_floor'])} |",
+        f"| the player's CPU time (all its threads) per Answer, on average | {ms(r['cpu'])} | |",
         f"| peak memory (VmHWM) at the last question; before the quiz was loaded | "
         f"{r['memory']:.0f} MiB; {r['baseline']:.0f} MiB (quiz file {r['quiz_mib']:.1f} MiB) | |",
     ]
