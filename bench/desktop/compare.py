@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Side-by-side timings of kardo and orvello against the editors users know, on a real X server.
 
-    tests/tools/with-x.sh /usr/bin/python3 bench/desktop/compare.py --build build
+    tests/tools/with-x.sh /usr/bin/python3 bench/desktop/compare.py --build build [--parts player]
 
 Needs featherpad, mousepad and python3-xlib (Debian packages; not needed by the tests).
 
