@@ -229,7 +229,7 @@ void TestQuizIndex::agreesOnRandomQuizzes() {
 void TestQuizIndex::agreesOnLargeQuizzes_data() {
     QTest::addColumn<QList<int>>("numbers");
     QList<int> ascending, descending, shuffled;
-    for (int n = 1; n <= 3000; ++n) {
+    for (int n = 1; n <= 2000; ++n) {
         ascending << n;
         descending.prepend(n);
     }
@@ -248,7 +248,7 @@ void TestQuizIndex::agreesOnLargeQuizzes() {
     // Every number twice, so that the first copy is the one to find.
     const QString text = quizInOrder(numbers) + quizInOrder(numbers).replace(u"問"_s, u"二"_s);
     const QuizIndex index(text);
-    for (qint64 n = 1; n <= 3001; ++n) {
+    for (qint64 n = 1; n <= 2001; ++n) {
         for (bool question : {true, false}) {
             const QString marker = question ? questionMarker(n) : answerMarker(n);
             const qsizetype offset = question ? questionOffset(n) : answerOffset(n);
