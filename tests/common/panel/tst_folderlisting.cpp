@@ -1,7 +1,7 @@
-#include "../textfile/smalldisk.h"
 #include "codec/cp932.h"
 #include "panel/folderlisting.h"
 #include "readoverride.h"
+#include "tests/support/smalldisk.h"
 
 #include <QDir>
 #include <QFile>

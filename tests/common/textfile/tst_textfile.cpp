@@ -1,5 +1,5 @@
 #include "codec/cp932.h"
-#include "smalldisk.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/testfiles.h"
 #include "textfile/textfile.h"
 

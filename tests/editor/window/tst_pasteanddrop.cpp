@@ -1,7 +1,7 @@
-#include "../../support/clipboardoffers.h"
 #include "codec/cp932.h"
 #include "platform/messagebox.h"
 #include "platform/program.h"
+#include "tests/support/clipboardoffers.h"
 #include "tests/support/testfiles.h"
 #include "window/form1.h"
 

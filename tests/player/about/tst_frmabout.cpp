@@ -1,4 +1,4 @@
-#include "../window/playerfixture.h"
+#include "tests/player/window/playerfixture.h"
 
 #include "about/frmabout.h"
 #include "platform/geometry.h"

@@ -1,6 +1,6 @@
-#include "../quizfiles.h"
 #include "codec/cp932.h"
 #include "testrun/testrun.h"
+#include "tests/player/quizfiles.h"
 
 #include <QDir>
 #include <QFile>

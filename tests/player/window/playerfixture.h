@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../quizfiles.h"
 #include "panel/folderpanel.h"
 #include "platform/messagebox.h"
 #include "platform/program.h"
+#include "tests/player/quizfiles.h"
 #include "window/form1.h"
 #include "window/hiddenfield.h"
 

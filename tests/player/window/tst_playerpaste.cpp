@@ -1,6 +1,6 @@
-#include "../../support/clipboardoffers.h"
 #include "codec/cp932.h"
 #include "playerfixture.h"
+#include "tests/support/clipboardoffers.h"
 
 #include <QApplication>
 #include <QLineEdit>
