@@ -6,7 +6,8 @@
 //   character is looked at;
 // - DiscardEditedBack: the same after edits that led back to the opened text: one exact
 //   comparison of the whole text; its peer CompareFlat compares the same two strings with
-//   QString's operator== directly;
+//   QString's operator== directly; DiscardEditedBackAfterSave the same after a Save, where the
+//   saved text is known by its digest only (the text is hashed again);
 // - WriteUnsaved: the unsaved copy of a changed text written (compared, encoded, written,
 //   synced and renamed into place), to its end; WriteUnsavedWindow only the part that the
 //   window waits for (the rest goes on beside it); their peer Save writes the same text with
@@ -82,6 +83,19 @@ void DiscardEditedBack(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * sample().size() * 2);
 }
 
+void DiscardEditedBackAfterSave(benchmark::State& state) {
+    Net n;
+    n.document = copyOf(sample());
+    for (auto _ : state) {
+        state.PauseTiming();
+        n.net.setSaved(sample());
+        n.net.noteEdit();
+        state.ResumeTiming();
+        n.net.keepDiscarded();
+    }
+    state.SetBytesProcessed(state.iterations() * sample().size() * 2);
+}
+
 void CompareFlat(benchmark::State& state) {
     const QString other = copyOf(sample());
     for (auto _ : state)
@@ -146,6 +160,7 @@ void KeepDiscarded(benchmark::State& state) {
 
 BENCHMARK(DiscardUnchanged);
 BENCHMARK(DiscardEditedBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(DiscardEditedBackAfterSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompareFlat)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteUnsaved)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(WriteUnsavedWindow)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 // The rules of the editor's safety net: where the copies of discarded and unsaved texts are
-// kept, which old copies go, and when an unsaved text is written again. The copies are named
-// and written as orv::keep names and writes them.
+// kept, which old copies go, and when an unsaved text is written again. orv::keep names and
+// writes the copies.
 namespace kardo::keep {
 
 // The editor's folder for kept texts: $XDG_STATE_HOME/kardo when that is an absolute path,
@@ -35,24 +37,47 @@ int unsavedDelayMs(qint64 lastWriteMs);
 inline constexpr int kUnsavedDelayMs = 2000;
 
 // Whether the document differs from the text that was last opened, saved or put in by the
-// program. The baseline text is kept as a shared copy (no characters are copied); an exact
-// comparison is made only when an edit has happened since.
+// program. The clean text is kept as a shared copy, or after a Save by its digest; a comparison
+// is made only when an edit has happened since.
 class Baseline {
 public:
+    // The clean text kept as a shared copy: no characters are copied, and none take memory of
+    // their own as long as the caller keeps the text too (the document box keeps an opened
+    // text until it is edited).
     void reset(const QString& text) {
         m_text = text;
+        m_hasText = true;
+        m_edited = false;
+    }
+    // The clean text known by its length and a 64-bit digest only, for a text that nobody
+    // keeps (the one that a Save of an edited document wrote): keeping it would take as much
+    // memory as the document again.
+    void resetToDigest(QStringView text) {
+        m_text.clear();
+        m_hasText = false;
+        m_size = text.size();
+        m_digest = digest(text);
         m_edited = false;
     }
     void edited() { m_edited = true; }
     bool hasEdits() const { return m_edited; }
 
     // An empty text never needs a copy: nothing of it can be lost.
-    bool differs(const QString& current) const {
-        return m_edited && !current.isEmpty() && current != m_text;
+    bool differs(QStringView current) const {
+        if (!m_edited || current.isEmpty())
+            return false;
+        if (m_hasText)
+            return current != m_text;
+        return current.size() != m_size || digest(current) != m_digest;
     }
 
 private:
+    static size_t digest(QStringView text) { return qHash(text, size_t(0x932'0932)); }
+
     QString m_text;
+    bool m_hasText = true;
+    qsizetype m_size = 0;
+    size_t m_digest = 0;
     bool m_edited = false;
 };
 

@@ -59,6 +59,12 @@ void SafetyNet::setClean(const QString& text) {
     removeUnsaved();
 }
 
+void SafetyNet::setSaved(QStringView text) {
+    m_timer.stop();
+    m_baseline.resetToDigest(text);
+    removeUnsaved();
+}
+
 void SafetyNet::noteEdit() {
     m_baseline.edited();
     if (!m_timer.isActive())

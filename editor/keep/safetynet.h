@@ -48,6 +48,8 @@ public:
     // The document is now `text`, which needs no copy: just opened or saved, or put in by the
     // program. The unsaved copy goes.
     void setClean(const QString& text);
+    // The same after a Save of `text`, which the net then knows by its digest only.
+    void setSaved(QStringView text);
     // The document was edited: the unsaved copy is written within unsavedDelayMs().
     void noteEdit();
     // The document `text` is about to be discarded: a copy is kept when it differs from the

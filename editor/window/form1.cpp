@@ -305,7 +305,7 @@ void Form1::openPath(const QString& path) {
 
 void Form1::save() {
     if (runFileCommand([this] { return saveDocument(*this); }))
-        m_net->setClean(document());
+        m_net->setSaved(document());
 }
 
 void Form1::newFile() {

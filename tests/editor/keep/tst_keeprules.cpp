@@ -94,6 +94,30 @@ private slots:
         QVERIFY(!b.hasEdits());
         QVERIFY(!b.differs(opened));
     }
+
+    // After a Save the clean text is known by its digest: the same answers.
+    void baselineByDigest_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("differs");
+        const QString saved = QStringLiteral("保存した文書\r\n") + QString(100'000, u'字');
+        QTest::newRow("the saved text") << QString(saved) << false;
+        QTest::newRow("one character more") << saved + QLatin1Char('x') << true;
+        QTest::newRow("one character less") << saved.chopped(1) << true;
+        QString changed = saved;
+        changed[50'000] = u'文';
+        QTest::newRow("one character changed, same length") << changed << true;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void baselineByDigest() {
+        QFETCH(QString, current);
+        QFETCH(bool, differs);
+        const QString saved = QStringLiteral("保存した文書\r\n") + QString(100'000, u'字');
+        Baseline b;
+        b.resetToDigest(saved);
+        QVERIFY(!b.differs(current + QLatin1Char('y'))); // no edit yet
+        b.edited();
+        QCOMPARE(b.differs(current), differs);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestKeepRules)

@@ -45,6 +45,7 @@ private slots:
     void discardsOfAnUnchangedTextKeepNothing();
     void failedOpenKeepsNothing();
     void savedTextNeedsNoCopy();
+    void textChangedAfterASaveIsKept();
     void unsavedCopyWhileChanged();
     void failureToKeepStopsNothing();
 
@@ -220,8 +221,22 @@ void TestKeptDocuments::savedTextNeedsNoCopy() {
     type(QStringLiteral("追記"));
     QTest::keyClick(child("T"), Qt::Key_D, Qt::ControlModifier);
     QVERIFY(m_boxes.isEmpty());
+    // Edited after the Save and back again: still what was saved.
+    type(QStringLiteral("x"));
+    QTest::keyClick(child("T"), Qt::Key_Backspace);
     QTest::keyClick(child("T"), Qt::Key_F4);
     QCOMPARE(kept(), QStringList());
+}
+
+void TestKeptDocuments::textChangedAfterASaveIsKept() {
+    openQuiz();
+    type(QStringLiteral("追記"));
+    QTest::keyClick(child("T"), Qt::Key_D, Qt::ControlModifier);
+    type(QStringLiteral("後"));
+    QTest::keyClick(child("T"), Qt::Key_F4);
+    QCOMPARE(kept().size(), 1);
+    QCOMPARE(readBytes(discardedFolder() + QLatin1Char('/') + kept().first()),
+             kQuizBytes + orv::cp932::encode(QStringLiteral("追記後")) + "\r\n");
 }
 
 // While the text differs from the file, the unsaved copy holds it; a Save removes it.
