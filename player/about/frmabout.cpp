@@ -2,6 +2,7 @@
 
 #include "orvello_version.h"
 #include "platform/geometry.h"
+#include "platform/taskbar.h"
 #include "resources/programicon.h"
 
 #include <QGuiApplication>
@@ -20,17 +21,18 @@ const QString kFont = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kNotice = QStringLiteral("orvello 問題ファイルで学ぶテストプレーヤー\n"
                                        "(C) 2026 orvello プロジェクト\n"
                                        "\n"
-                                       "成績表は問題ファイルと同じフォルダーに書き出します。");
+                                       "成績表は問題ファイルの横に書き出します。");
 
 } // namespace
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAbout"));
-    // Fixed dialog border with a close box only; a tool window stays out of the task bar.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A window of its own, with a close box only: not a dialog or a tool window, which the
+    // window system would tie to the program's other windows (transient for them), although
+    // the box outlives the main window. It stays out of the task bar by its state instead.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    // A tool window does not keep the program running by itself; this one does, so that
-    // closing the main window leaves an open box, and the program, running.
+    // Closing the main window leaves an open box, and the program, running.
     setAttribute(Qt::WA_QuitOnClose, true);
     setWindowIcon(programIcon());
     setModal(false);
@@ -76,6 +78,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
                                         screen->availableGeometry()));
     }
     m_cmdOK->setFocus();
+    ui::keepOutOfTaskBar(this);
 }
 
 void frmAbout::load() {

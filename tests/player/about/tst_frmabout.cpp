@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -57,9 +58,10 @@ private slots:
         QCOMPARE(box->findChild<QLabel*>(QStringLiteral("lblVersion"))->text(),
                  QStringLiteral("ﾊﾞｰｼﾞｮﾝ 1.11.0"));
 
-        // Not owned by the main window, not in the task bar, fixed and modeless.
+        // Not owned by the main window, fixed and modeless: a window of its own, neither a
+        // dialog nor a tool window, which the window system would tie to the main window.
         QCOMPARE(box->parentWidget(), nullptr);
-        QCOMPARE(box->windowType(), Qt::Tool);
+        QCOMPARE(box->windowType(), Qt::Window);
         QVERIFY(!box->isModal());
         QCOMPARE(box->minimumSize(), box->maximumSize());
         QVERIFY(!(box->windowFlags() & Qt::WindowMinMaxButtonsHint));
@@ -85,6 +87,33 @@ private slots:
         QVERIFY(!notice.contains(QLatin1Char('@')));
         QVERIFY(!notice.contains(QStringLiteral("http")));
         QVERIFY(!notice.contains(QStringLiteral("www")));
+    }
+
+    // On X11, as the window manager and a task bar see it: transient for no window (not even
+    // the program's group), out of the task bar and the pager.
+    void windowSystemSeesAWindowOfItsOwn() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("X11 window properties: the test runs again under Xvfb");
+        PlayerFixture f(m_dir.path());
+        openAbout(f);
+        QWidget* box = aboutBoxes().value(0);
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        const auto property = [box](const char* name) {
+            QProcess xprop;
+            xprop.start(
+                QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(box->winId()), QString::fromLatin1(name)});
+            xprop.waitForFinished(10000);
+            return QString::fromUtf8(xprop.readAllStandardOutput());
+        };
+        QVERIFY2(property("WM_TRANSIENT_FOR").contains(QStringLiteral("not found")),
+                 qPrintable(property("WM_TRANSIENT_FOR")));
+        const QString state = property("_NET_WM_STATE");
+        QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), qPrintable(state));
+        QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")), qPrintable(state));
+        // The window manager still gives it only a close box: no minimize or maximize.
+        QVERIFY(!(box->windowFlags() & Qt::WindowMinMaxButtonsHint));
     }
 
     void okHasTheFocusAndEscapeClosesFromAnywhere() {
