@@ -87,9 +87,14 @@ run)
     build_programs
     prepare_try_folder
     if [ "${2:-}" = kardo ]; then
+        # A file named from here is opened from here, although kardo starts in the scratch folder.
+        args=()
+        for a in "${@:3}"; do
+            case "$a" in -*) args+=("$a") ;; *) args+=("$(realpath -m -- "$a")") ;; esac
+        done
         echo "kardo を $try で起動します。 / Starting kardo in $try."
         cd "$try"
-        exec "$build/editor/kardo" "${@:3}"
+        exec "$build/editor/kardo" "${args[@]}"
     fi
     echo "orvello を問題の例のコピー（$try）で起動します。F5 でそこにある kardo が起動します。"
     echo "Starting orvello on a copy of the sample quizzes in $try; F5 starts kardo from there."
