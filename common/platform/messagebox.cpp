@@ -104,6 +104,7 @@ public:
             setText(text);
             m_label->setWordWrap(true);
             m_label->setMinimumWidth(labelWidth);
+            sizeNow();
             return;
         }
 
@@ -129,6 +130,7 @@ public:
         m_grid->addWidget(view, row, column, rowSpan, columnSpan);
         m_width = besides + viewWidth;
         m_scrolls = true;
+        sizeNow();
     }
 
 protected:
@@ -153,12 +155,19 @@ protected:
     // QMessageBox sizes itself again whenever its layout changes (the details shown, a font).
     bool event(QEvent* event) override {
         const bool handled = QMessageBox::event(event);
-        if (event->type() == QEvent::LayoutRequest && m_label && isVisible())
+        if (event->type() == QEvent::LayoutRequest && m_label)
             applySize();
         return handled;
     }
 
 private:
+    // The box takes its size before its window is created, so that the window system never
+    // sees the window at another size first.
+    void sizeNow() {
+        QEvent request(QEvent::LayoutRequest); // QMessageBox sizes itself on it, then applySize
+        QCoreApplication::sendEvent(this, &request);
+    }
+
     void applySize() {
         if (m_scrolls) {
             setFixedSize(qMax(m_width, width()), m_maxHeight);
