@@ -3,7 +3,8 @@
 //   bench_quiz [--questions=N] [Google Benchmark flags]
 //
 // - Read: ReadTextFile of the quiz file, the yardstick of the whole test.
-// - Load: Load quiz (the file read, the index built, title and author taken).
+// - Load: Load quiz (the file read, the index built, title and author taken); Index: the index
+//   alone.
 // - WholeTest: a script loads the quiz, starts, and answers every question (right and wrong by
 //   turns) until the grade report is written. EachAnswer: the same with each Answer timed.
 // - AnswerAt/n: one Answer at question n; PlainSearchAt/n the two values that Answer takes,
@@ -13,6 +14,7 @@
 // tenth of the test, Load at most 100 ms, the whole test in less time than two reads.
 
 #include "quiz/extractfield.h"
+#include "quiz/quizindex.h"
 #include "testrun/testrun.h"
 #include "textfile/textfile.h"
 
@@ -183,6 +185,15 @@ bool runWholeTest(std::vector<double>* answerMs) {
     return host.ended && host.failures == 0 && host.number == QString::number(gQuestions);
 }
 
+// The index alone, built over the quiz text as Load builds it.
+void Index(benchmark::State& state) {
+    const QString text = quizText(gQuestions);
+    for (auto _ : state) {
+        orv::quiz::QuizIndex index(text);
+        benchmark::DoNotOptimize(index);
+    }
+}
+
 void WholeTest(benchmark::State& state) {
     std::vector<double> whole;
     for (auto _ : state) {
@@ -257,6 +268,7 @@ void PlainSearchAt(benchmark::State& state) {
 
 BENCHMARK(Read)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(Load)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(Index)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(WholeTest)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(EachAnswer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(AnswerAt)->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(50000)->Arg(99999);

@@ -1,5 +1,7 @@
 #include "quiz/quizindex.h"
 
+#include <algorithm>
+
 namespace orv::quiz {
 
 namespace {
@@ -84,6 +86,9 @@ QuizIndex::QuizIndex(const QString& text) : m_text(text) {
         }
     }
     for (auto& dense : m_dense) {
+        while (!dense.empty() && dense.back() < 0) {
+            dense.pop_back();
+        }
         dense.shrink_to_fit();
     }
 }
@@ -94,7 +99,9 @@ void QuizIndex::record(Kind kind, quint64 n, qsizetype at) {
     const quint64 bound = kDenseSlack + 2 * quint64(++m_seen[kind]);
     if (n < dense.size() || n <= bound) {
         if (n >= dense.size()) {
-            dense.resize(n + 1, -1);
+            // Grown by half at a time (within the bound), not one slot per new number.
+            const quint64 grown = std::min<quint64>(bound + 1, dense.size() + dense.size() / 2);
+            dense.resize(std::max<quint64>(n + 1, grown), -1);
         }
         // A number seen while the dense table was shorter stays where it was put first.
         if (dense[n] < 0 && (sparse.isEmpty() || !sparse.contains(n))) {
