@@ -51,6 +51,10 @@ inline constexpr const char16_t* kQuizTokens[] = {
     u"18446744073709551616",
     u"t",
     u"m",
+    // Numbers just past the dense table's first reach, and far past it.
+    u"#1025",
+    u"#1030",
+    u"#5000",
 };
 
 inline QString quizTextFromBytes(const uint8_t* data, size_t size) {
