@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -49,6 +50,24 @@ int heightLimit(const QScreen* screen, const QFontMetrics& fm) {
     return height * 9 / 10 - 3 * fm.height();
 }
 
+// The text with a line break after each sentence of a line wider than the width; lines that
+// fit, and a line of one sentence, stay as they are.
+QString breakAtSentences(const QString& text, const QFontMetrics& fm, int width) {
+    static const QRegularExpression sentenceEnd(QStringLiteral("(?<=[。！？])(?=.)"));
+    QStringList out;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (fm.horizontalAdvance(line) <= width) {
+            out << line;
+            continue;
+        }
+        for (QString sentence : line.split(sentenceEnd)) {
+            // The space that followed a sentence starts no line.
+            out << sentence.remove(QRegularExpression(QStringLiteral("^[ 　]+")));
+        }
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 // A message box as wide as its title and its longest line, so that no sentence is broken while
 // the screen has room for it; a text too tall for the screen scrolls inside a box that fits the
 // screen, its OK button on the screen.
@@ -69,23 +88,6 @@ public:
         const QFontMetrics fm(m_label->font());
         m_maxHeight = heightLimit(screen, fm);
 
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        QList<int> widths;
-        widths.reserve(lines.size());
-        int longest = 0;
-        for (const QString& line : lines) {
-            widths << fm.horizontalAdvance(line);
-            longest = qMax(longest, widths.last());
-        }
-        // A few characters to spare, so that rounding never pushes the last one over.
-        longest += 2 * fm.averageCharWidth();
-
-        // The title: the window manager draws it bold, beside its buttons and an icon.
-        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
-        titleFont.setBold(true);
-        const QFontMetrics tfm(titleFont);
-        const int titleWidth = tfm.horizontalAdvance(windowTitle()) + 8 * tfm.height();
-
         // What the box needs beside the text (icon, margins): its width with the label at a
         // known width, less that width.
         constexpr int probe = 4000;
@@ -94,6 +96,27 @@ public:
         m_grid->activate();
         const int besides = m_grid->totalMinimumSize().width() - probe;
         m_label->setMinimumWidth(0);
+        // A few characters to spare, so that rounding never pushes the last one over.
+        const int spare = 2 * fm.averageCharWidth();
+
+        // A line too wide for the screen is broken after its sentences first, so that no
+        // sentence loses its last characters to a line of their own.
+        const QString shown = breakAtSentences(text, fm, maxWidth - besides - spare);
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        QList<int> widths;
+        widths.reserve(lines.size());
+        int longest = 0;
+        for (const QString& line : lines) {
+            widths << fm.horizontalAdvance(line);
+            longest = qMax(longest, widths.last());
+        }
+        longest += spare;
+
+        // The title: the window manager draws it bold, beside its buttons and an icon.
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        const QFontMetrics tfm(titleFont);
+        const int titleWidth = tfm.horizontalAdvance(windowTitle()) + 8 * tfm.height();
 
         const int labelWidth = qMin(qMax(longest, titleWidth - besides), maxWidth - besides);
         m_width = besides + labelWidth;
@@ -101,7 +124,7 @@ public:
         for (int w : widths)
             lineCount += qMax(1, (w + labelWidth - 1) / qMax(1, labelWidth));
         if (lineCount * fm.lineSpacing() <= m_maxHeight - 8 * fm.height()) {
-            setText(text);
+            setText(shown);
             m_label->setWordWrap(true);
             m_label->setMinimumWidth(labelWidth);
             sizeNow();

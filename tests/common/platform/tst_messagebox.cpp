@@ -29,6 +29,7 @@ private slots:
     void failureReportNamesWhatPathAndReason();
     void boxIsAsWideAsTitleAndSentences_data();
     void boxIsAsWideAsTitleAndSentences();
+    void lineTooWideBreaksAfterItsSentences();
     void tooTallTextScrollsOnScreen_data();
     void tooTallTextScrollsOnScreen();
 };
@@ -130,6 +131,27 @@ void TestMessageBox::boxIsAsWideAsTitleAndSentences() {
     QVERIFY2(m.box.width() >= m.titleWidth + 100,
              qPrintable(QString("box %1 px, title %2 px").arg(m.box.width()).arg(m.titleWidth)));
     QVERIFY(m.available.contains(m.okButton));
+}
+
+// A line wider than the screen allows is broken after its sentences, each of which fits, rather
+// than wherever the width runs out.
+void TestMessageBox::lineTooWideBreaksAfterItsSentences() {
+    const QStringList sentences = {
+        QStringLiteral("この問題ファイルは読みこめません。"),
+        QStringLiteral("ファイルが壊れているか、問題ファイルではないか、別の文字コードで"
+                       "保存されています。"),
+        QStringLiteral("カルドリンで開いて確かめてから、もう一度選んでください。"),
+    };
+    const QString text = sentences.join(QString());
+    QWidget window;
+    window.show();
+    const Measured m = measure(&window, text, QStringLiteral("エラー"));
+    const int limit = m.available.width() <= 1024 ? m.available.width() * 9 / 10 : 1000;
+    QVERIFY2(m.longestLine > limit, "the test's line must be wider than a box may be");
+    QCOMPARE(m.shown, sentences.join(QLatin1Char('\n')));
+    QVERIFY2(m.labelHeight < 4 * m.lineSpacing,
+             qPrintable(QString("label %1 px high for 3 lines").arg(m.labelHeight)));
+    QVERIFY(m.box.width() <= m.available.width());
 }
 
 void TestMessageBox::tooTallTextScrollsOnScreen_data() {
