@@ -304,8 +304,12 @@ void Form1::openPath(const QString& path) {
 }
 
 void Form1::save() {
+    // The text is put together once, for the Save and the safety net alike: an edited
+    // document gives a new copy each time it is asked for.
+    m_heldDocument = m_T->text();
     if (runFileCommand([this] { return saveDocument(*this); }))
-        m_net->setSaved(document());
+        m_net->setSaved(*m_heldDocument);
+    m_heldDocument.reset();
 }
 
 void Form1::newFile() {
@@ -392,7 +396,7 @@ void Form1::finishPrinting() {
 }
 
 QString Form1::document() const {
-    return m_T->text();
+    return m_heldDocument ? *m_heldDocument : m_T->text();
 }
 
 void Form1::loadDocument(const QString& text) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -101,6 +102,8 @@ private:
     QLineEdit* m_T4 = nullptr;
     QLabel* m_z = nullptr;
     QString m_caption;
+    // The document while a Save runs, so that it is put together only once.
+    std::optional<QString> m_heldDocument;
     std::unique_ptr<DocumentPrinter> m_printer;
     keep::SafetyNet* m_net = nullptr;
 };
