@@ -37,7 +37,6 @@ void EditSession::setText(QString text) {
     m_block = 0;
     m_blockCursor = -1;
     resetPieces();
-    invalidateLineEndCounts();
     m_position = m_anchor = 0;
     m_changed = true;
     emit textChanged(0, removed, m_buffer->length());
@@ -271,7 +270,6 @@ void EditSession::insertRaw(qsizetype position, QStringView text, const Pieces& 
     }
     m_buffer->insert(position, text);
     insertPieces(position, pieces);
-    invalidateLineEndCounts();
     m_changed = true;
     emit textChanged(position, 0, text.size());
 }
@@ -302,9 +300,9 @@ void EditSession::removeRaw(qsizetype position, qsizetype count) {
         adjust(t->position);
         adjust(t->anchor);
     }
+    emit textAboutToBeRemoved(position, count);
     m_buffer->remove(position, count);
     removePieces(position, count);
-    invalidateLineEndCounts();
     m_changed = true;
     emit textChanged(position, count, 0);
 }
@@ -532,47 +530,12 @@ void EditSession::removePieces(qsizetype position, qsizetype count) {
 
 // Box positions
 
-void EditSession::invalidateLineEndCounts() {
-    m_crLfValid = false;
-}
-
 qsizetype EditSession::boxPosition(qsizetype position) const {
-    if (!m_crLfValid) {
-        const qsizetype lines = m_buffer->lineCount();
-        m_crLfBefore.assign(std::size_t(lines), 0);
-        qsizetype count = 0;
-        for (qsizetype l = 0; l < lines; ++l) {
-            m_crLfBefore[std::size_t(l)] = count;
-            if (m_buffer->lineEnd(l) == LineEnd::CrLf)
-                ++count;
-        }
-        m_crLfValid = true;
-    }
-    position = std::clamp<qsizetype>(position, 0, m_buffer->length());
-    const qsizetype line = m_buffer->lineOf(position);
-    const qsizetype end = m_buffer->lineStart(line) + m_buffer->line(line).size();
-    // The LF of a CR LF is where the line's end is.
-    if (position > end)
-        position = end;
-    return position - m_crLfBefore[std::size_t(line)];
+    return m_buffer->lfPosition(std::clamp<qsizetype>(position, 0, m_buffer->length()));
 }
 
 qsizetype EditSession::bufferPosition(qsizetype boxPosition) const {
-    this->boxPosition(0);
-    // The line whose box start is the last at or before boxPosition.
-    qsizetype low = 0;
-    qsizetype high = m_buffer->lineCount() - 1;
-    while (low < high) {
-        const qsizetype mid = (low + high + 1) / 2;
-        if (m_buffer->lineStart(mid) - m_crLfBefore[std::size_t(mid)] <= boxPosition)
-            low = mid;
-        else
-            high = mid - 1;
-    }
-    const qsizetype start = m_buffer->lineStart(low);
-    const qsizetype column =
-        qMin(boxPosition - (start - m_crLfBefore[std::size_t(low)]), m_buffer->line(low).size());
-    return start + qMax<qsizetype>(0, column);
+    return m_buffer->positionFromLf(std::clamp<qsizetype>(boxPosition, 0, m_buffer->lfLength()));
 }
 
 } // namespace kardo::editing

@@ -95,6 +95,8 @@ public:
     qsizetype bufferPosition(qsizetype boxPosition) const;
 
 signals:
+    // Before characters [position, position + count) are removed.
+    void textAboutToBeRemoved(qsizetype position, qsizetype count);
     // After each change of the text: at `position`, `removed` characters went, `added` came.
     void textChanged(qsizetype position, qsizetype removed, qsizetype added);
     // After the caret or the anchor moved.
@@ -157,7 +159,6 @@ private:
 
     void setCursor(qsizetype anchor, qsizetype position);
     qsizetype snap(qsizetype position) const;
-    void invalidateLineEndCounts();
 
     std::unique_ptr<LineBuffer> m_buffer;
     qsizetype m_position = 0;
@@ -174,10 +175,6 @@ private:
     qsizetype m_storeEnd = 0;
     std::vector<Piece> m_pieces;
     std::vector<Tracked*> m_tracked;
-
-    // CR LF counts before each line, computed on demand for the box positions.
-    mutable std::vector<qsizetype> m_crLfBefore;
-    mutable bool m_crLfValid = false;
 };
 
 } // namespace kardo::editing

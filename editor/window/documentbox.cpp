@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QMenu>
@@ -33,6 +34,8 @@ namespace {
 
 // The most line layouts kept before the cache starts afresh.
 constexpr int kMaxLayouts = 512;
+// The largest change that a screen reader is handed as its characters.
+constexpr qsizetype kMaxAccessibleChange = 100000;
 
 QString lineEndsAsLf(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -73,6 +76,14 @@ void DocumentBox::attach(std::unique_ptr<EditSession> session) {
     m_session->track(&m_line);
     connect(m_session.get(), &EditSession::textChanged, this, &DocumentBox::followTextChange);
     connect(m_session.get(), &EditSession::cursorChanged, this, &DocumentBox::followCursorChange);
+    connect(m_session.get(), &EditSession::textAboutToBeRemoved, this,
+            [this](qsizetype position, qsizetype count) {
+                m_removedAt = -1;
+                if (!QAccessible::isActive() || count > kMaxAccessibleChange)
+                    return;
+                m_removedAt = m_session->boxPosition(position);
+                m_removedText = lineEndsAsLf(m_session->buffer().text(position, count));
+            });
     connect(m_session.get(), &EditSession::edited, this, [this] {
         adjustScrollBars();
         viewport()->update();
@@ -153,7 +164,7 @@ void DocumentBox::followTextChange(qsizetype position, qsizetype removed, qsizet
         }
     }
     m_layoutLineCount = lines;
-    notifyAccessibility(position, removed, QString(), added);
+    notifyAccessibility(position, removed, added);
 }
 
 void DocumentBox::followCursorChange() {
@@ -191,12 +202,24 @@ void DocumentBox::emitSelectionIfChanged() {
     }
 }
 
-void DocumentBox::notifyAccessibility(qsizetype, qsizetype, const QString&, qsizetype) {
+void DocumentBox::notifyAccessibility(qsizetype position, qsizetype removed, qsizetype added) {
     if (!QAccessible::isActive())
         return;
-    // The whole text's change is told: the removed characters are gone from the buffer.
-    QAccessibleEvent event(this, QAccessible::TextUpdated);
-    QAccessible::updateAccessibility(&event);
+    // Offsets and texts as the screen reader counts them, each line end one "\n"; a change too
+    // large to hand over is told as a change of the whole text.
+    if (removed > 0 && m_removedAt >= 0 && added == 0) {
+        QAccessibleTextRemoveEvent event(this, int(m_removedAt), m_removedText);
+        QAccessible::updateAccessibility(&event);
+    } else if (added > 0 && removed == 0 && added <= kMaxAccessibleChange) {
+        const QString text = lineEndsAsLf(m_session->buffer().text(position, added));
+        QAccessibleTextInsertEvent event(this, int(m_session->boxPosition(position)), text);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleEvent event(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&event);
+    }
+    m_removedAt = -1;
+    m_removedText.clear();
 }
 
 // Layout
@@ -605,6 +628,9 @@ void DocumentBox::paintEvent(QPaintEvent* event) {
             const qreal w = QFontMetricsF(font()).horizontalAdvance(u' ');
             painter.fillRect(QRectF(x, y, w, layout->height()), palette.brush(QPalette::Highlight));
         }
+        // Where a drag would drop its text.
+        if (m_dropPosition >= start && m_dropPosition <= start + length)
+            layout->drawCursor(&painter, QPointF(dx, y), m_dropPosition - start);
         if (buffer.lineOf(caret) == line && hasFocus() && m_caretOn &&
             (m_preedit.isEmpty() || m_preeditCursorVisible))
             layout->drawCursor(&painter, QPointF(dx, y), caret - start,
@@ -1023,6 +1049,11 @@ QMenu* DocumentBox::createStandardContextMenu() {
                         &DocumentBox::selectAll);
     a->setEnabled(!m_session->buffer().isEmpty());
     a->setObjectName(QStringLiteral("select-all"));
+    for (QAction* action : menu->actions()) {
+        const QIcon icon = QIcon::fromTheme(action->objectName());
+        if (!action->isSeparator() && !icon.isNull())
+            action->setIcon(icon);
+    }
     return menu;
 }
 

@@ -146,8 +146,7 @@ private:
     void commitPreedit();
     void restartBlinking();
     void emitSelectionIfChanged();
-    void notifyAccessibility(qsizetype position, qsizetype removed, const QString& removedText,
-                             qsizetype added);
+    void notifyAccessibility(qsizetype position, qsizetype removed, qsizetype added);
 
     std::unique_ptr<editing::EditSession> m_session;
     struct AsideState {
@@ -194,6 +193,10 @@ private:
     QList<QInputMethodEvent::Attribute> m_preeditAttributes;
     int m_preeditCursor = 0;
     bool m_preeditCursorVisible = true;
+
+    // What a screen reader is told was removed: the characters as they were, and where.
+    QString m_removedText;
+    qsizetype m_removedAt = -1;
 
     qsizetype m_lastPosition = 0;
     qsizetype m_lastAnchor = 0;
