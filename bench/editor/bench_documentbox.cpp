@@ -6,6 +6,8 @@
 // the paint):
 // - SetText: the decoded text into a shown box, painted once (the box's part of Open);
 // - Type/<where>: one character typed at the start, the middle or the end, painted;
+//   TypeLatency the same with each key timed alone (median and 95th percentile); PaintOnly
+//   the floor: a paint without a key;
 // - CtrlEnd, PageDown, ScrollTo: the moves and a scroll-bar jump to a random line, painted;
 // - SearchAfterEdit: one character typed, then the needle near the end found in the buffer;
 // - LongLine: a text of one 10 MB line without a line end, set and painted, then typed into.
@@ -23,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -107,6 +111,42 @@ void Type(benchmark::State& state) {
 BENCHMARK(Type)
     ->ArgsProduct({{200}, {0, 1, 2}})
     ->ArgNames({"MB", "start|middle|end"})
+    ->Unit(benchmark::kMillisecond);
+
+// The floor of the timings above: a paint of the same box without any key.
+void PaintOnly(benchmark::State& state) {
+    Box& box = filledBox(int(state.range(0)));
+    for (auto _ : state)
+        box.box.repaint();
+}
+BENCHMARK(PaintOnly)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Each key timed on its own, key and paint: the median and the 95th percentile as counters.
+void TypeLatency(benchmark::State& state) {
+    Box& box = filledBox(int(state.range(0)));
+    const qsizetype length = box.box.buffer().length();
+    const qsizetype at = state.range(1) == 0 ? 0 : state.range(1) == 1 ? length / 2 : length;
+    box.box.session().setPosition(at);
+    box.box.moveCursor(QTextCursor::NoMove);
+    box.box.repaint();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        QTest::keyClick(&box.box, Qt::Key_X);
+        box.box.repaint();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["p50_ms"] = times[times.size() / 2];
+    state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
+    box.box.undo();
+}
+BENCHMARK(TypeLatency)
+    ->ArgsProduct({{200}, {0, 1, 2}})
+    ->ArgNames({"MB", "start|middle|end"})
+    ->Iterations(400)
     ->Unit(benchmark::kMillisecond);
 
 void CtrlEnd(benchmark::State& state) {

@@ -521,10 +521,6 @@ bool DocumentBox::event(QEvent* event) {
     }
 }
 
-bool DocumentBox::viewportEvent(QEvent* event) {
-    return QAbstractScrollArea::viewportEvent(event);
-}
-
 bool DocumentBox::focusNextPrevChild(bool) {
     // Tab is a character of the text.
     return false;

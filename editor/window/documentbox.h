@@ -4,7 +4,6 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QInputMethodEvent>
 #include <QString>
@@ -24,8 +23,9 @@ class LineLayout;
 // character, U+00A0 and U+2028 among them, is kept as it is. Keys, clicks, undo and the
 // clipboard behave as in a plain text box without wrapping; Enter and Shift+Enter make a CR LF.
 //
-// Only the lines in view are laid out (one text layout per line, kept until the next edit or
-// change of font), so a text of any size shows at once.
+// Only the lines in view are laid out (one layout per line, kept until that line is edited,
+// lines come or go, or the font changes; a very long line in pieces), so a text of any size
+// and a line of any length show at once.
 class DocumentBox : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -79,7 +79,6 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -106,8 +105,6 @@ protected:
     void insertFromMimeData(const QMimeData* source);
 
 private:
-    struct Aside;
-
     void attach(std::unique_ptr<editing::EditSession> session);
     void followTextChange(qsizetype position, qsizetype removed, qsizetype added);
     void followCursorChange();
