@@ -43,6 +43,28 @@ QString lineEndsAsLf(QString text) {
     return text;
 }
 
+// Text from another program (or from the clipboard, which carries line ends as LF) takes the
+// document's own line end: each CR LF, lone CR, lone LF and Unicode line or paragraph separator
+// becomes CR LF, so that the lines the user sees are lines of the saved file. Text moved inside
+// the box does not come through here and keeps its line ends as they are.
+QString lineEndsAsCrLf(QStringView text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            out += QStringLiteral("\r\n");
+        } else if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            out += QStringLiteral("\r\n");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 DocumentBox::DocumentBox(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -995,7 +1017,7 @@ void DocumentBox::insertFromMimeData(const QMimeData* source) {
     // URLs come as their text, as the stock box takes them; data with no text does nothing.
     if (!source || !(source->hasText() || source->hasUrls()))
         return;
-    const QString text = source->text();
+    const QString text = lineEndsAsCrLf(source->text());
     m_session->insertText(text, true);
     ensureCursorVisible();
 }

@@ -33,6 +33,8 @@ OFFERS = [
     ("URLs", "text/uri-list", b"file:///tmp/quiz.orv\r\n", "file:///tmp/quiz.orv"),
     ("Japanese text", "UTF8_STRING", "貼りつけ～テスト\r\n二行目".encode(), "貼りつけ～テスト\r\n二行目"),
     ("long text", "UTF8_STRING", LONG.encode(), LONG),
+    # Other programs here end lines with LF: each becomes a CR LF line end of the file.
+    ("lines ended by LF", "UTF8_STRING", "一行目\n二行目\n".encode(), "一行目\r\n二行目\r\n"),
 ]
 WAYS = [("ctrl+v", "clipboard"), ("shift+Insert", "clipboard"), ("middle click", "primary")]
 

@@ -26,8 +26,8 @@ private slots:
     void typedLineEnds();
     void tabIsTyped();
     void copyGivesLineEndsAsLf();
-    void pasteKeepsLineEndsAsGiven_data();
-    void pasteKeepsLineEndsAsGiven();
+    void pasteMakesLineEndsCrLf_data();
+    void pasteMakesLineEndsCrLf();
     void movedTextKeepsItsLineEnds();
     void tripleClickSelectsOneLine();
     void scrollsLineByLine();
@@ -191,25 +191,35 @@ void TestDocumentBox::copyGivesLineEndsAsLf() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("a\nb\nc\nd\u00a0\u2028e"));
 }
 
-void TestDocumentBox::pasteKeepsLineEndsAsGiven_data() {
+void TestDocumentBox::pasteMakesLineEndsCrLf_data() {
     QTest::addColumn<QString>("pasted");
-    QTest::newRow("LF") << "x\ny\n";
-    QTest::newRow("CR LF") << "x\r\ny";
-    QTest::newRow("lone CR") << "x\ry";
-    QTest::newRow("separators") << QString::fromUtf8("x\u2028y\u2029z");
-    QTest::newRow("Japanese") << "日本\r\n語";
+    QTest::addColumn<QString>("inserted");
+    QTest::newRow("LF") << "x\ny\n"
+                        << "x\r\ny\r\n";
+    QTest::newRow("CR LF") << "x\r\ny"
+                           << "x\r\ny";
+    QTest::newRow("lone CR") << "x\ry"
+                             << "x\r\ny";
+    QTest::newRow("CR, then LF") << "x\r\r\n\n"
+                                 << "x\r\n\r\n\r\n";
+    QTest::newRow("separators") << QString::fromUtf8("x\u2028y\u2029z") << "x\r\ny\r\nz";
+    QTest::newRow("Japanese") << "日本\n語"
+                              << "日本\r\n語";
+    QTest::newRow("none") << "\u00a0x\ty"
+                          << "\u00a0x\ty";
 }
 
-void TestDocumentBox::pasteKeepsLineEndsAsGiven() {
+void TestDocumentBox::pasteMakesLineEndsCrLf() {
     QFETCH(QString, pasted);
+    QFETCH(QString, inserted);
     DocumentBox box;
     showBox(box);
     box.setText("[]");
     box.moveCursor(QTextCursor::Right);
     QGuiApplication::clipboard()->setText(pasted);
     QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(box.text(), "[" + pasted + "]");
-    QCOMPARE(box.session().position(), 1 + pasted.size());
+    QCOMPARE(box.text(), "[" + inserted + "]");
+    QCOMPARE(box.session().position(), 1 + inserted.size());
     // A clipboard that offers no text changes nothing.
     auto* picture = new QMimeData;
     picture->setData(QStringLiteral("image/png"), QByteArray("\x89PNG", 4));
@@ -217,7 +227,7 @@ void TestDocumentBox::pasteKeepsLineEndsAsGiven() {
     QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(box.text(), "[" + pasted + "]");
+    QCOMPARE(box.text(), "[" + inserted + "]");
     box.undo();
     QCOMPARE(box.text(), QStringLiteral("[]"));
 }

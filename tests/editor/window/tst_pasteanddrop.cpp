@@ -153,9 +153,10 @@ void TestPasteAndDrop::documentBox() {
     } else {
         QCOMPARE(stock, before + offered);
     }
-    // The box's own line ends are CR LF; what is inserted keeps its line ends as it has them.
+    // The box's line ends are CR LF, also in what comes from outside: the lines the stock box
+    // shows are lines of the saved file.
     const QString expected =
-        withCrLf(before) + (offered.isNull() ? stock.mid(before.size()) : offered);
+        withCrLf(before) + withCrLf(offered.isNull() ? stock.mid(before.size()) : offered);
 
     openWindow();
     QWidget* box = child("T");
