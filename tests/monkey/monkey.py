@@ -31,6 +31,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 
 from clipboard import Clipboard  # noqa: E402
 from desktop import Processes  # noqa: E402
+from inputmethod import CONFIG, PROFILE, TRIGGER, qt_plugin_present  # noqa: E402
 from programs import JAPANESE, PROGRAMS  # noqa: E402
 from x11 import Display  # noqa: E402
 
@@ -112,6 +113,7 @@ class Run:
         })
         self.env.setdefault("LANG", "C.UTF-8")
         self.cups = None
+        self.ime = False
         self.x = Display()
         self.clipboard = Clipboard(self.x, self.scratch, dict(os.environ), self.rng)
         self.recent = collections.deque(maxlen=60)
@@ -160,6 +162,42 @@ class Run:
             self.env["CUPS_SERVER"] = str(self.scratch / "no-cups.sock")
             return f"no private print server ({e}): Print reports that there is no printer"
 
+    def start_input_method(self):
+        """fcitx5 with Anthy on a session bus of the run's own, configured in the scratch
+        folder, when it is installed: typing then also goes through a real input method."""
+        self.ime = False
+        missing = [t for t in ("fcitx5", "fcitx5-remote", "dbus-daemon") if not shutil.which(t)]
+        if missing or not qt_plugin_present():
+            return f"no input method ({', '.join(missing) or 'no Qt input context for fcitx5'})"
+        config = Path(self.env["XDG_CONFIG_HOME"]) / "fcitx5"
+        config.mkdir(parents=True, exist_ok=True)
+        (config / "profile").write_text(PROFILE)
+        (config / "config").write_text(CONFIG)
+        r, w = os.pipe()
+        # Its socket in the scratch folder, which the sandbox reaches.
+        self.processes.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                              f"--address=unix:path={self.scratch}/bus",
+                              f"--print-address={w}"], name="dbus-session", pass_fds=(w,),
+                             env=self.env)
+        os.close(w)
+        with os.fdopen(r) as f:
+            address = f.readline().strip()
+        if not address:
+            return "no input method: dbus-daemon gave no address"
+        env = dict(self.env, DBUS_SESSION_BUS_ADDRESS=address)
+        self.processes.start(["fcitx5", "--replace", "--keep"], name="fcitx5", env=env)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            r = subprocess.run(["fcitx5-remote"], env=env, capture_output=True, text=True,
+                               timeout=10)
+            if r.returncode == 0 and r.stdout.strip().isdigit():
+                self.env.update(DBUS_SESSION_BUS_ADDRESS=address, QT_IM_MODULE="fcitx",
+                                XMODIFIERS="@im=fcitx")
+                self.ime = True
+                return f"input method fcitx5 with Anthy ({TRIGGER} switches it)"
+            time.sleep(0.2)
+        return "no input method: fcitx5 did not come up"
+
     def start(self):
         read_only = [str(self.build), str(HERE)] + ([str(self.cups.root)] if self.cups else [])
         argv = sandbox(self.scratch, read_only, self.work) + [str(self.exe)]
@@ -175,7 +213,8 @@ class Run:
                     self.main = wid
                     self.main_pid = self.x.pid(wid)
                     self.place()
-                    self.note(f"window up after {START_TIMEOUT - (deadline - time.monotonic()):.1f} s")
+                    up = START_TIMEOUT - (deadline - time.monotonic())
+                    self.note(f"window up after {up:.1f} s")
                     return
             if self.proc.poll() is not None:
                 self.ended()
@@ -396,6 +435,8 @@ class Run:
         if r < 0.86:
             what = self.clipboard.change(self.rng.choice(["clipboard", "clipboard", "primary"]))
             return f"offer {what}"
+        if r < 0.90 and self.ime:
+            return self.compose()
         if r < 0.96:
             return self.field()
         if r < 0.985:
@@ -409,6 +450,17 @@ class Run:
         key = self.rng.choice(p.quit_keys)
         self.key(key)
         return f"key {key} (quit)"
+
+    def compose(self):
+        """Romaji through the input method: switched on or off now and then, a reading left
+        open, converted, committed or cancelled."""
+        keys = [TRIGGER] if self.rng.random() < 0.3 else []
+        for _ in range(self.rng.randint(1, 4)):
+            keys += [self.rng.choice("kstnhmyrwg"), self.rng.choice("aiueo")]
+        keys += self.rng.choice([[], [], ["space"], ["space", "space"], ["Return"],
+                                 ["space", "Return"], ["Escape"], ["BackSpace"], ["Left"]])
+        self.key(*keys)
+        return f"compose {' '.join(keys)}"
 
     def window_state(self):
         """Minimises the window and brings it back, or (the editor, whose border is sizable)
@@ -459,6 +511,7 @@ class Run:
         print(f"monkey {self.program.name}: seed {self.seed}, {self.seconds:.0f} s, "
               f"scratch {self.scratch}", flush=True)
         self.note(self.start_printing())
+        self.note(self.start_input_method())
         self.x.bind_characters(JAPANESE)
         end = self.t0 + self.seconds
         stuck = 0
