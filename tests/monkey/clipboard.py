@@ -37,8 +37,8 @@ def texts(rng: random.Random):
         "～∥－￠￡￢〜‖−¢£¬—¥‾①ⅰ髙ｶﾀｶﾅ\t".encode(),
         "😀 astral".encode(),
         b"",
-        ("長い行" * rng.randint(1000, 20000)).encode(),
-        ("".join(f"line {i}\r\n" for i in range(rng.randint(100, 5000)))).encode(),
+        ("長い行" * rng.randint(100, 2000)).encode(),
+        ("".join(f"line {i}\r\n" for i in range(rng.randint(100, 1000)))).encode(),
     ]
 
 

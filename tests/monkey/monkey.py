@@ -113,7 +113,8 @@ class Run:
         })
         self.env.setdefault("LANG", "C.UTF-8")
         self.cups = None
-        self.ime = False
+        self.ime = False  # this start of the program types through the input method
+        self.ime_env = {}
         self.x = Display()
         self.clipboard = Clipboard(self.x, self.scratch, dict(os.environ), self.rng)
         self.recent = collections.deque(maxlen=60)
@@ -165,7 +166,6 @@ class Run:
     def start_input_method(self):
         """fcitx5 with Anthy on a session bus of the run's own, configured in the scratch
         folder, when it is installed: typing then also goes through a real input method."""
-        self.ime = False
         missing = [t for t in ("fcitx5", "fcitx5-remote", "dbus-daemon") if not shutil.which(t)]
         if missing or not qt_plugin_present():
             return f"no input method ({', '.join(missing) or 'no Qt input context for fcitx5'})"
@@ -191,10 +191,10 @@ class Run:
             r = subprocess.run(["fcitx5-remote"], env=env, capture_output=True, text=True,
                                timeout=10)
             if r.returncode == 0 and r.stdout.strip().isdigit():
-                self.env.update(DBUS_SESSION_BUS_ADDRESS=address, QT_IM_MODULE="fcitx",
-                                XMODIFIERS="@im=fcitx")
-                self.ime = True
-                return f"input method fcitx5 with Anthy ({TRIGGER} switches it)"
+                self.env.update(DBUS_SESSION_BUS_ADDRESS=address)
+                self.ime_env = {"QT_IM_MODULE": "fcitx", "XMODIFIERS": "@im=fcitx"}
+                return (f"input method fcitx5 with Anthy ({TRIGGER} switches it) in a third of "
+                        "the starts")
             time.sleep(0.2)
         return "no input method: fcitx5 did not come up"
 
@@ -202,9 +202,19 @@ class Run:
         read_only = [str(self.build), str(HERE)] + ([str(self.cups.root)] if self.cups else [])
         argv = sandbox(self.scratch, read_only, self.work) + [str(self.exe)]
         self.started += 1
+        env = dict(self.env)
+        self.ime = bool(self.ime_env) and self.rng.random() < 1 / 3
+        if self.ime:
+            # fcitx5's Qt input context leaves D-Bus messages in flight at exit, held by Qt's
+            # D-Bus thread and libdbus; their stacks end inside those libraries, which have no
+            # frame pointers, so no suppression can name them. These starts check no leaks;
+            # the others do.
+            env.update(self.ime_env)
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("detect_leaks=1", "detect_leaks=0")
         self.proc = self.processes.start(argv, name=f"{self.program.name}-{self.started}",
-                                         env=self.env)
-        self.note(f"start {self.program.name} (pid {self.proc.pid})")
+                                         env=env)
+        self.note(f"start {self.program.name} (pid {self.proc.pid})"
+                  + (" with the input method" if self.ime else ""))
         deadline = time.monotonic() + START_TIMEOUT
         while time.monotonic() < deadline:
             self._pids_at = 0.0

@@ -71,7 +71,7 @@ class Editor(Program):
     quit_keys = ["F4"]
     resizable = True
     field_values = {
-        "T3": ["11", "11.25", "8", "72", "0", "-3", "1e9", "abc", "", "11,5", "1638", "0.01",
+        "T3": ["11", "11.25", "8", "72", "0", "-3", "1e9", "abc", "", "11,5", "100", "0.01",
                "９", "nan", "inf"],
         "T2": ["ＭＳ Ｐゴシック", "ＭＳ ゴシック", "IPAGothic", "", "no such font", "Noto Sans CJK JP",
                "x" * 300],
@@ -81,13 +81,16 @@ class Editor(Program):
         return title is not None and title.startswith("カルドリン - ")
 
     def fixtures(self, work: Path, rng: random.Random):
+        # Small enough that the slowest command under the sanitizers (Print at a large font,
+        # where malloc is many times slower than without them) answers well within the ping's
+        # 10 s; large texts are the benchmarks' work.
         (work / "quiz.orv").write_bytes(crlf("#title:漢字の読み", "#1q:東京;", "#1a:とうきょう;"))
         (work / "lines.txt").write_bytes(
             b"".join(crlf(f"{i}行目 表示 ～∥－ ｶﾀｶﾅ") for i in range(300)) + b"last\rCR\nLF")
         (work / "empty.txt").write_bytes(b"")
-        (work / "binary.bin").write_bytes(bytes(rng.getrandbits(8) for _ in range(20000)))
-        (work / "long-line.txt").write_bytes("長い行".encode("cp932") * 10000)
-        (work / "many-lines.txt").write_bytes(b"x\r\n" * 20000)
+        (work / "binary.bin").write_bytes(bytes(rng.getrandbits(8) for _ in range(4000)))
+        (work / "long-line.txt").write_bytes("長い行".encode("cp932") * 1000)
+        (work / "many-lines.txt").write_bytes(b"x\r\n" * 5000)
         sub = work / "フォルダー"
         sub.mkdir()
         (sub / "中の文書.txt").write_bytes(crlf("フォルダーの中"))
