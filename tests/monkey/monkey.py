@@ -352,12 +352,37 @@ class Run:
             waited = (f"answered after {PING_TIMEOUT + time.monotonic() - t:.0f} s" if later
                       else "no answer within 60 s")
             pids = self.pids()
+            stacks = [self.stacks(pid) for pid in pids]
             for pid in pids:
                 os.kill(pid, signal.SIGABRT)
             time.sleep(3)
-            reports = self.sanitizer_reports()
+            reports = stacks + self.sanitizer_reports()
             raise Finding(f"hang: no answer to _NET_WM_PING within {PING_TIMEOUT:.0f} s "
                           f"({waited}; screenshot {shot})\n" + "\n".join(reports))
+
+    @staticmethod
+    def stacks(pid):
+        """What a hung process is doing: its state and, where gdb is installed, the stacks of
+        its threads (a process stuck where the sanitizer's own handler cannot run says
+        nothing to SIGABRT)."""
+        out = [f"--- process {pid}"]
+        for name in ("status", "wchan", "stack"):
+            try:
+                text = Path(f"/proc/{pid}/{name}").read_text(errors="replace")
+            except OSError:
+                continue
+            if name == "status":
+                text = "".join(l for l in text.splitlines(True) if l.startswith(("State", "Sig")))
+            out.append(f"{name}: {text.strip()}")
+        if shutil.which("gdb"):
+            try:
+                r = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex",
+                                    "thread apply all bt 40"], capture_output=True, text=True,
+                                   timeout=120)
+                out.append(r.stdout[-12000:])
+            except subprocess.TimeoutExpired:
+                out.append("gdb did not finish")
+        return "\n".join(out)
 
     # Actions -----------------------------------------------------------------------------
 
