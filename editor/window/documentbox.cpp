@@ -1261,10 +1261,14 @@ void DocumentBox::startDrag() {
     const QString text = m_session->selectedText();
     const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     // A move to another program takes the text away from here.
-    if (action == Qt::MoveAction && drag->target() != viewport() &&
+    if (action == Qt::MoveAction && !isOwnDrag(drag->target()) &&
         m_session->selectionStart() == start && m_session->selectionEnd() == end &&
         m_session->selectedText() == text)
         m_session->removeSelectedText();
+}
+
+bool DocumentBox::isOwnDrag(const QObject* object) const {
+    return object && (object == this || object == viewport());
 }
 
 void DocumentBox::dragEnterEvent(QDragEnterEvent* event) {
@@ -1284,7 +1288,7 @@ void DocumentBox::dragMoveEvent(QDragMoveEvent* event) {
     }
     m_dropPosition = positionAt(event->position());
     // Text dragged from the box onto its own selection goes nowhere.
-    if (event->source() == viewport() && m_session->hasSelection() &&
+    if (isOwnDrag(event->source()) && m_session->hasSelection() &&
         m_dropPosition > m_session->selectionStart() && m_dropPosition < m_session->selectionEnd())
         event->ignore();
     else
@@ -1305,7 +1309,7 @@ void DocumentBox::dropEvent(QDropEvent* event) {
         return;
     }
     const qsizetype position = positionAt(event->position());
-    if (event->source() == viewport() && m_session->hasSelection()) {
+    if (isOwnDrag(event->source()) && m_session->hasSelection()) {
         const bool copy = event->dropAction() == Qt::CopyAction;
         if (!copy && position >= m_session->selectionStart() &&
             position <= m_session->selectionEnd()) {

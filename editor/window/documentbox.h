@@ -138,6 +138,8 @@ private:
     void extendLinewise(qsizetype position);
     void selectWordAt(qsizetype position);
     void startDrag();
+    // Whether a drag's source or target is the box itself.
+    bool isOwnDrag(const QObject* object) const;
     void setClipboardSelection();
 
     void commitPreedit();
