@@ -13,7 +13,8 @@ def body(s: Scenario):
     assert text == HEARD, f"the document box reads {text!r}, not {HEARD!r}"
     offset = 0
     for line in LINES:
-        got = Atspi.Text.get_string_at_offset(box, offset, Atspi.TextGranularity.LINE)
+        # Qt answers the older call of the interface (GetTextAtOffset), not GetStringAtOffset.
+        got = Atspi.Text.get_text_at_offset(box, offset, Atspi.TextBoundaryType.LINE_START)
         assert got.content in (line + "\n", line), (
             f"the line at offset {offset} reads {got.content!r}, not {line!r}")
         assert got.start_offset == offset, f"line {line!r} starts at {got.start_offset}"
