@@ -101,7 +101,8 @@ protected:
 
     // Copies give line ends as LF, every other character as it is.
     QMimeData* createMimeDataFromSelection() const;
-    // Pastes a copy's text as it is; a copy with no text changes nothing.
+    // Pastes text from outside the box with each of its line ends as CR LF; data with no text
+    // changes nothing.
     void insertFromMimeData(const QMimeData* source);
 
 private:
