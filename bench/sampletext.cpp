@@ -1,9 +1,16 @@
 #include "sampletext.h"
 
 #include "codec/cp932.h"
+#include "textfile/textfile.h"
 
+#include <QFile>
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdlib>
 
 namespace orv::bench {
 
@@ -91,6 +98,27 @@ QByteArray sampleText(qsizetype size, quint32 seed) {
         text += "\r\n";
     }
     return text;
+}
+
+const QString& decodedSample(int megabytes, QByteArrayView tail) {
+    static QMap<QPair<int, QByteArray>, QString> texts;
+    const QPair<int, QByteArray> key(megabytes, tail.toByteArray());
+    auto it = texts.find(key);
+    if (it == texts.end()) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sample.txt"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            std::abort();
+        file.write(sampleText(qsizetype(megabytes) * 1000 * 1000));
+        file.write(tail.data(), tail.size());
+        file.close();
+        Result<QString> text = ReadTextFile(path);
+        if (!text)
+            std::abort();
+        it = texts.insert(key, text.value());
+    }
+    return *it;
 }
 
 } // namespace orv::bench

@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -34,23 +33,7 @@ namespace {
 
 // The decoded text of about `megabytes` MB, with a needle on its last line.
 const QString& sample(int megabytes) {
-    static QMap<int, QString> texts;
-    auto it = texts.find(megabytes);
-    if (it == texts.end()) {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("sample.txt"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            std::abort();
-        file.write(orv::bench::sampleText(qsizetype(megabytes) * 1000 * 1000));
-        file.write("NEEDLE-NEAR-THE-END\r\n");
-        file.close();
-        orv::Result<QString> text = orv::ReadTextFile(path);
-        if (!text)
-            std::abort();
-        it = texts.insert(megabytes, text.value());
-    }
-    return *it;
+    return orv::bench::decodedSample(megabytes, "NEEDLE-NEAR-THE-END\r\n");
 }
 
 struct Box {

@@ -28,9 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QMap>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <cstring>
@@ -43,23 +41,7 @@ const QString kNeedle = QStringLiteral("NEEDLE-NEAR-THE-END");
 
 // The decoded text of about `megabytes` MB, with the needle on its last but one line.
 const QString& sample(int megabytes) {
-    static QMap<int, QString> texts;
-    auto it = texts.find(megabytes);
-    if (it == texts.end()) {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("sample.txt"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            std::abort();
-        file.write(orv::bench::sampleText(qsizetype(megabytes) * 1000 * 1000));
-        file.write("NEEDLE-NEAR-THE-END\r\n\x8D\xC5\x8C\xE3\r\n");
-        file.close();
-        orv::Result<QString> text = orv::ReadTextFile(path);
-        if (!text)
-            std::abort();
-        it = texts.insert(megabytes, text.value());
-    }
-    return *it;
+    return orv::bench::decodedSample(megabytes, "NEEDLE-NEAR-THE-END\r\n\x8D\xC5\x8C\xE3\r\n");
 }
 
 // Ten million characters of the sample without its line ends: one line.
