@@ -320,6 +320,10 @@ qreal DocumentBox::lineTop(qsizetype line) const {
     return y + topOffset();
 }
 
+QPointF DocumentBox::contentPoint(QPointF point) const {
+    return {point.x() + horizontalScrollBar()->value(), point.y() - lineTop(0)};
+}
+
 qreal DocumentBox::cursorX(qsizetype position) const {
     const LineBuffer& buffer = m_session->buffer();
     const qsizetype line = buffer.lineOf(position);
@@ -1155,8 +1159,9 @@ void DocumentBox::mousePressEvent(QMouseEvent* e) {
     m_mousePressed = true;
     commitPreedit();
     const QPointF pos = e->position();
-    if (m_tripleClickTimer.isActive() && (pos - m_tripleClickPoint).toPoint().manhattanLength() <
-                                             QApplication::startDragDistance()) {
+    if (m_tripleClickTimer.isActive() &&
+        (contentPoint(pos) - m_tripleClickPoint).toPoint().manhattanLength() <
+            QApplication::startDragDistance()) {
         const qsizetype start = m_session->target(Move::StartOfLine, m_session->position());
         const qsizetype end =
             m_session->target(Move::NextCharacter, m_session->target(Move::EndOfLine, start));
@@ -1247,7 +1252,7 @@ void DocumentBox::mouseDoubleClickEvent(QMouseEvent* e) {
         m_pageYValid = false;
     }
     m_word = {true, m_session->anchor(), m_session->position()};
-    m_tripleClickPoint = e->position();
+    m_tripleClickPoint = contentPoint(e->position());
     m_tripleClickTimer.start(QApplication::doubleClickInterval(), this);
     setClipboardSelection();
 }

@@ -117,6 +117,9 @@ private:
     qreal naturalHeight(qsizetype line) const;
     // The top of a line in the viewport, counted from the top line (far lines approximately).
     qreal lineTop(qsizetype line) const;
+    // A point of the viewport in the coordinates of the whole text (from its top left corner),
+    // as the stock box compares the places of a double click and the press after it.
+    QPointF contentPoint(QPointF point) const;
     qreal topOffset() const;
     qreal cursorX(qsizetype position) const;
     qsizetype columnAtX(qsizetype line, qreal x) const;
@@ -180,7 +183,7 @@ private:
     editing::EditSession::Tracked m_word;
     editing::EditSession::Tracked m_line;
     QBasicTimer m_tripleClickTimer;
-    QPointF m_tripleClickPoint;
+    QPointF m_tripleClickPoint; // in contentPoint() terms, so that a scroll in between counts
     QBasicTimer m_autoScrollTimer;
     qsizetype m_dropPosition = -1;
 

@@ -30,6 +30,7 @@ private slots:
     void pasteMakesLineEndsCrLf();
     void movedTextKeepsItsLineEnds();
     void tripleClickSelectsOneLine();
+    void pressAfterAScrollIsNoTripleClick();
     void scrollsLineByLine();
     void inputMethod();
     void contextMenuHasQtTexts();
@@ -263,6 +264,22 @@ void TestDocumentBox::tripleClickSelectsOneLine() {
     QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, QPoint(30, y));
     QVERIFY(!box.hasSelection());
     QCOMPARE(box.session().position(), 6);
+}
+
+// A press soon after a double click at the same place of the screen, but with the text
+// scrolled in between, is on another line: a click there, not a triple click (as in the stock
+// box, which compares the places in the text).
+void TestDocumentBox::pressAfterAScrollIsNoTripleClick() {
+    DocumentBox box;
+    showBox(box);
+    box.setText(numberedLines(100));
+    const QPoint point(30, box.cursorRect().height() * 3 / 2 + 4);
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, point);
+    QVERIFY(box.hasSelection());
+    box.verticalScrollBar()->setValue(10);
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, point);
+    QVERIFY(!box.hasSelection());
+    QCOMPARE(box.buffer().lineOf(box.session().position()), 11);
 }
 
 void TestDocumentBox::scrollsLineByLine() {
