@@ -177,3 +177,7 @@ inline void handOver(Offer what, Way way, QWidget* target, QWidget* area, QPoint
 }
 
 } // namespace orv::testing
+
+// Both go into test data tables.
+Q_DECLARE_METATYPE(orv::testing::Offer)
+Q_DECLARE_METATYPE(orv::testing::Way)

@@ -22,9 +22,6 @@ using kardo::Form1;
 using orv::testing::Offer;
 using orv::testing::Way;
 
-Q_DECLARE_METATYPE(orv::testing::Offer)
-Q_DECLARE_METATYPE(orv::testing::Way)
-
 namespace {
 
 // Long enough to pass every length limit of a widget; the document box takes more.

@@ -11,9 +11,6 @@
 using orv::testing::Offer;
 using orv::testing::Way;
 
-Q_DECLARE_METATYPE(orv::testing::Offer)
-Q_DECLARE_METATYPE(orv::testing::Way)
-
 namespace {
 
 constexpr qsizetype kHuge = 100'000;
