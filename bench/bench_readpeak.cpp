@@ -6,8 +6,8 @@
 // The reading process reports its peak resident size (VmHWM, which unlike getrusage's
 // ru_maxrss starts afresh at exec) before and after the read, against the file's size.
 
-#include "sampletext.h"
-#include "textfile/textfile.h"
+#include "bench/sampletext.h"
+#include "common/textfile/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +35,7 @@ double peakMiB() {
 int measure(const QString& path) {
     const double size = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     const double before = peakMiB();
-    const orv::Result<QString> text = orv::ReadTextFile(path);
+    const orv::core::Result<QString> text = orv::textfile::ReadTextFile(path);
     const double after = peakMiB();
     if (!text.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(text.failure().reason));

@@ -1,9 +1,9 @@
 // Decoding, encoding, ReadTextFile and WriteTextFile on a 50 MB code page 932 text, with
 // glibc's iconv decoding and encoding the same text in the same run as the reference.
 
-#include "codec/cp932.h"
-#include "sampletext.h"
-#include "textfile/textfile.h"
+#include "bench/sampletext.h"
+#include "common/codec/cp932.h"
+#include "common/textfile/textfile.h"
 
 #include <QFile>
 #include <QList>
@@ -24,7 +24,7 @@ const QByteArray& bytes() {
 }
 
 const QString& text() {
-    static const QString decoded = orv::cp932::decode(bytes());
+    static const QString decoded = orv::codec::decode(bytes());
     return decoded;
 }
 
@@ -53,16 +53,16 @@ void setBytes(benchmark::State& state) {
 void BM_Decode(benchmark::State& state) {
     QList<char16_t> out(bytes().size());
     for (auto _ : state) {
-        char16_t* end = orv::cp932::decodeInto(bytes(), out.data());
+        char16_t* end = orv::codec::decodeInto(bytes(), out.data());
         benchmark::DoNotOptimize(end);
     }
     setBytes(state);
 }
 
-// Into a new QString each time, as cp932::decode() gives it.
+// Into a new QString each time, as codec::decode() gives it.
 void BM_DecodeToString(benchmark::State& state) {
     for (auto _ : state) {
-        QString decoded = orv::cp932::decode(bytes());
+        QString decoded = orv::codec::decode(bytes());
         benchmark::DoNotOptimize(decoded.data());
     }
     setBytes(state);
@@ -102,7 +102,7 @@ void BM_Encode(benchmark::State& state) {
     const QString& t = text();
     QByteArray out(2 * t.size(), Qt::Uninitialized);
     for (auto _ : state) {
-        char* end = orv::cp932::encodeInto(t, out.data());
+        char* end = orv::codec::encodeInto(t, out.data());
         benchmark::DoNotOptimize(end);
     }
     setBytes(state);
@@ -111,7 +111,7 @@ void BM_Encode(benchmark::State& state) {
 void BM_EncodeToBytes(benchmark::State& state) {
     const QString& t = text();
     for (auto _ : state) {
-        QByteArray encoded = orv::cp932::encode(t);
+        QByteArray encoded = orv::codec::encode(t);
         benchmark::DoNotOptimize(encoded.data());
     }
     setBytes(state);
@@ -125,7 +125,7 @@ void BM_EncodeIconv(benchmark::State& state) {
 void BM_ReadTextFile(benchmark::State& state) {
     const QString& path = files().input;
     for (auto _ : state) {
-        orv::Result<QString> read = orv::ReadTextFile(path);
+        orv::core::Result<QString> read = orv::textfile::ReadTextFile(path);
         if (!read.ok()) {
             state.SkipWithError("ReadTextFile failed");
             break;
@@ -139,7 +139,7 @@ void BM_WriteTextFile(benchmark::State& state) {
     const QString& t = text();
     const QString& path = files().output;
     for (auto _ : state) {
-        if (!orv::WriteTextFile(path, t).ok()) {
+        if (!orv::textfile::WriteTextFile(path, t).ok()) {
             state.SkipWithError("WriteTextFile failed");
             break;
         }

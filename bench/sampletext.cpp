@@ -1,7 +1,7 @@
-#include "sampletext.h"
+#include "bench/sampletext.h"
 
-#include "codec/cp932.h"
-#include "textfile/textfile.h"
+#include "common/codec/cp932.h"
+#include "common/textfile/textfile.h"
 
 #include <QFile>
 #include <QList>
@@ -22,7 +22,7 @@ QList<QByteArray> codes(int firstLead, int lastLead) {
     for (int lead = firstLead; lead <= lastLead; ++lead) {
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
             const char pair[] = {char(lead), char(trail)};
-            const QString c = cp932::decode(QByteArrayView(pair, 2));
+            const QString c = codec::decode(QByteArrayView(pair, 2));
             if (c.size() == 1 && (c[0].unicode() < 0xF781 || c[0].unicode() > 0xF7FC)) {
                 list.append(QByteArray(pair, 2));
             }
@@ -113,7 +113,7 @@ const QString& decodedSample(int megabytes, QByteArrayView tail) {
         file.write(sampleText(qsizetype(megabytes) * 1000 * 1000));
         file.write(tail.data(), tail.size());
         file.close();
-        Result<QString> text = ReadTextFile(path);
+        core::Result<QString> text = textfile::ReadTextFile(path);
         if (!text)
             std::abort();
         it = texts.insert(key, text.value());

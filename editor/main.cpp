@@ -1,8 +1,8 @@
-#include "cli/commandline.h"
-#include "kardo/version.h"
-#include "platform/program.h"
-#include "window/form1.h"
-#include "window/sessionend.h"
+#include "common/cli/commandline.h"
+#include "common/platform/program.h"
+#include "editor/version.h"
+#include "editor/window/form1.h"
+#include "editor/window/sessionend.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,13 +21,13 @@ int main(int argc, char* argv[]) {
     if (command.kind == orv::cli::Outcome::Kind::Exit)
         return orv::cli::finish(command);
 
-    orv::ui::setupApplication(app);
+    orv::platform::setupApplication(app);
     // Ties the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvello.Kardo"));
-    const bool minimized = orv::ui::takeStartMinimizedRequest();
-    kardo::Form1 window;
+    const bool minimized = orv::platform::takeStartMinimizedRequest();
+    orv::editor::window::Form1 window;
     // The end of the session ends the editor as its quit command does.
-    kardo::endOnSignals([] { orv::ui::endProgram(); });
+    orv::editor::window::endOnSignals([] { orv::platform::endProgram(); });
     if (minimized)
         window.showMinimized();
     else

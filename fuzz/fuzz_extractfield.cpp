@@ -2,12 +2,12 @@
 // marker is where it says and nowhere before, the value lies inside the text and ends at the
 // first terminator after its start, and nothing is found where it says nothing is.
 
-#include "quiz/extractfield.h"
+#include "player/quiz/extractfield.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-using namespace orv::quiz;
+using namespace orv::player::quiz;
 
 namespace {
 

@@ -3,14 +3,14 @@
 // The index of a quiz text against ExtractField on the same text, for the fuzz target and the
 // test that replays its inputs.
 
-#include "quiz/extractfield.h"
-#include "quiz/quizindex.h"
+#include "player/quiz/extractfield.h"
+#include "player/quiz/quizindex.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-namespace orv::fuzzing {
+namespace orv::fuzz {
 
 // The markers worth asking an index of the text for: the fixed header markers, the question
 // and answer markers of 1 to the number of "#" in the text plus two, a few very large
@@ -21,10 +21,10 @@ inline QStringList markersToCheck(const QString& text) {
                         QStringLiteral("#mtitle:"), QStringLiteral("#mwindow:"), QString()};
     const qint64 hashes = text.count(QLatin1Char('#'));
     for (qint64 n = 1; n <= hashes + 2; ++n) {
-        markers << quiz::questionMarker(n) << quiz::answerMarker(n);
+        markers << player::quiz::questionMarker(n) << player::quiz::answerMarker(n);
     }
     for (qint64 n : {Q_INT64_C(999999999999999999), Q_INT64_C(9223372036854775807)}) {
-        markers << quiz::questionMarker(n) << quiz::answerMarker(n);
+        markers << player::quiz::questionMarker(n) << player::quiz::answerMarker(n);
     }
     QSet<QString> seen(markers.begin(), markers.end());
     for (qsizetype at = text.indexOf(QLatin1Char('#')); at >= 0;
@@ -40,7 +40,7 @@ inline QStringList markersToCheck(const QString& text) {
     return markers;
 }
 
-inline QString describe(const quiz::Field& f) {
+inline QString describe(const player::quiz::Field& f) {
     static const char* const kinds[] = {"Found", "Absent", "Unterminated"};
     return QStringLiteral("%1 marker %2 value %3..%4 \"%5\"")
         .arg(QLatin1String(kinds[f.kind]))
@@ -53,15 +53,15 @@ inline QString describe(const quiz::Field& f) {
 // The first marker for which the index and ExtractField disagree, on where it first stands or
 // on the field taken with the player's offset for it, as a readable line; empty when they
 // agree on every marker of markersToCheck(text).
-inline QString firstDifference(const QString& text, const quiz::QuizIndex& index) {
+inline QString firstDifference(const QString& text, const player::quiz::QuizIndex& index) {
     const qint64 hashes = text.count(QLatin1Char('#'));
     QList<qint64> numbers{0, -1, Q_INT64_C(999999999999999999), Q_INT64_C(9223372036854775807)};
     for (qint64 n = 1; n <= hashes + 2; ++n) {
         numbers << n;
     }
     for (qint64 n : numbers) {
-        const qsizetype question = text.indexOf(quiz::questionMarker(n));
-        const qsizetype answer = text.indexOf(quiz::answerMarker(n));
+        const qsizetype question = text.indexOf(player::quiz::questionMarker(n));
+        const qsizetype answer = text.indexOf(player::quiz::answerMarker(n));
         if (index.findQuestion(n) != question || index.findAnswer(n) != answer) {
             return QStringLiteral("number %1: question first at %2, answer at %3; the index "
                                   "says %4 and %5")
@@ -84,9 +84,11 @@ inline QString firstDifference(const QString& text, const quiz::QuizIndex& index
         // A marker that ends in ":" is followed by its value, any other by one passed-over
         // character.
         const qsizetype offset = marker.size() + (marker.endsWith(QLatin1Char(':')) ? 0 : 1);
-        for (auto terminator : {quiz::Terminator::Semicolon, quiz::Terminator::CrLf}) {
-            const quiz::Field plain = quiz::ExtractField(text, marker, offset, terminator);
-            const quiz::Field fast = index.extract(marker, offset, terminator);
+        for (auto terminator :
+             {player::quiz::Terminator::Semicolon, player::quiz::Terminator::CrLf}) {
+            const player::quiz::Field plain =
+                player::quiz::ExtractField(text, marker, offset, terminator);
+            const player::quiz::Field fast = index.extract(marker, offset, terminator);
             if (plain.kind != fast.kind || plain.value != fast.value ||
                 plain.markerAt != fast.markerAt || plain.valueStart != fast.valueStart ||
                 plain.terminatorAt != fast.terminatorAt) {
@@ -98,4 +100,4 @@ inline QString firstDifference(const QString& text, const quiz::QuizIndex& index
     return {};
 }
 
-} // namespace orv::fuzzing
+} // namespace orv::fuzz

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <iterator>
 
-namespace orv::fuzzing {
+namespace orv::fuzz {
 
 inline constexpr const char16_t* kQuizTokens[] = {
     u"#",
@@ -65,4 +65,4 @@ inline QString quizTextFromBytes(const uint8_t* data, size_t size) {
     return text;
 }
 
-} // namespace orv::fuzzing
+} // namespace orv::fuzz

@@ -1,7 +1,7 @@
-#include "cli/commandline.h"
-#include "orvello_version.h"
-#include "platform/program.h"
-#include "window/form1.h"
+#include "common/cli/commandline.h"
+#include "common/platform/program.h"
+#include "player/about/version.h"
+#include "player/window/form1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,9 +10,9 @@
 int main(int argc, char* argv[]) {
     const orv::cli::Program program =
         orv::cli::player(QStringLiteral("%1.%2.%3")
-                             .arg(orv::player::build::kVersionMajor)
-                             .arg(orv::player::build::kVersionMinor)
-                             .arg(orv::player::build::kVersionRevision));
+                             .arg(orv::player::about::build::kVersionMajor)
+                             .arg(orv::player::about::build::kVersionMinor)
+                             .arg(orv::player::about::build::kVersionRevision));
     const bool japanese = orv::cli::prefersJapanese();
     if (const auto early =
             orv::cli::answerEarly(program, orv::cli::rawArguments(argc, argv), japanese))
@@ -24,10 +24,10 @@ int main(int argc, char* argv[]) {
     if (command.kind == orv::cli::Outcome::Kind::Exit)
         return orv::cli::finish(command);
 
-    orv::ui::setupApplication(app);
+    orv::platform::setupApplication(app);
     // Ties the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvello.Orvello"));
-    orv::player::Form1 window;
+    orv::player::window::Form1 window;
     window.show();
     if (!command.file.isEmpty())
         QTimer::singleShot(0, &window, [&window, &command] { window.openPath(command.file); });

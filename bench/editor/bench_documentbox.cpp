@@ -12,10 +12,10 @@
 // - SearchAfterEdit: one character typed, then the needle near the end found in the buffer;
 // - LongLine: a text of one 10 MB line without a line end, set and painted, then typed into.
 
-#include "document/search.h"
-#include "sampletext.h"
-#include "textfile/textfile.h"
-#include "window/documentbox.h"
+#include "bench/sampletext.h"
+#include "common/textfile/textfile.h"
+#include "editor/document/search.h"
+#include "editor/window/documentbox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +37,7 @@ const QString& sample(int megabytes) {
 }
 
 struct Box {
-    kardo::DocumentBox box;
+    orv::editor::window::DocumentBox box;
     Box() {
         box.setFont(QFont(QStringLiteral("IPAGothic"), 11));
         box.resize(790, 353);
@@ -172,7 +172,7 @@ void SearchAfterEdit(benchmark::State& state) {
     const QString needle = QStringLiteral("NEEDLE-NEAR-THE-END");
     for (auto _ : state) {
         QTest::keyClick(&box.box, Qt::Key_X);
-        const qsizetype found = kardo::searchPosition(box.box.buffer(), needle);
+        const qsizetype found = orv::editor::document::searchPosition(box.box.buffer(), needle);
         if (found == 0)
             state.SkipWithError("needle not found");
         benchmark::DoNotOptimize(found);

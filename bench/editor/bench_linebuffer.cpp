@@ -21,9 +21,9 @@
 //   copies the line once), typing and BackSpace in its middle and at its end, Enter and
 //   BackSpace over the new line end in its middle.
 
-#include "document/linebuffer.h"
-#include "sampletext.h"
-#include "textfile/textfile.h"
+#include "bench/sampletext.h"
+#include "common/textfile/textfile.h"
+#include "editor/document/linebuffer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 
-using kardo::LineBuffer;
+using orv::editor::document::LineBuffer;
 
 namespace {
 

@@ -14,9 +14,9 @@
 //   WriteTextFile, as Save does;
 // - KeepDiscarded: a changed text kept among the discarded ones (written, named, pruned).
 
-#include "keep/safetynet.h"
-#include "sampletext.h"
-#include "textfile/textfile.h"
+#include "bench/sampletext.h"
+#include "common/textfile/textfile.h"
+#include "editor/keep/safetynet.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +27,7 @@
 
 #include <cstdlib>
 
-using kardo::keep::SafetyNet;
+using orv::editor::keep::SafetyNet;
 
 namespace {
 
@@ -43,7 +43,7 @@ const QString& sample() {
             std::abort();
         file.write(orv::bench::sampleText(qsizetype(kMegabytes) * 1000 * 1000));
         file.close();
-        orv::Result<QString> read = orv::ReadTextFile(path);
+        orv::core::Result<QString> read = orv::textfile::ReadTextFile(path);
         if (!read)
             std::abort();
         return read.value();
@@ -135,7 +135,7 @@ void Save(benchmark::State& state) {
     const QString path = dir.filePath(QStringLiteral("saved.txt"));
     const QString text = copyOf(sample());
     for (auto _ : state) {
-        if (!orv::WriteTextFile(path, text))
+        if (!orv::textfile::WriteTextFile(path, text))
             state.SkipWithError("the write failed");
     }
     state.SetBytesProcessed(state.iterations() * sample().size() * 2);

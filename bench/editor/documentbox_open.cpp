@@ -8,9 +8,9 @@
 // For a profile, on the offscreen platform:
 //   valgrind --tool=callgrind ./documentbox_open FILE -platform offscreen
 
-#include "document/search.h"
-#include "textfile/textfile.h"
-#include "window/documentbox.h"
+#include "common/textfile/textfile.h"
+#include "editor/document/search.h"
+#include "editor/window/documentbox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     const qsizetype searchAt = args.indexOf(QStringLiteral("--search"));
     const QString needle = searchAt > 0 && searchAt + 1 < args.size() ? args[searchAt + 1] : "";
 
-    kardo::DocumentBox box;
+    orv::editor::window::DocumentBox box;
     box.setFont(QFont(QStringLiteral("IPAGothic"), 11));
     box.resize(790, 353);
     box.show();
@@ -54,14 +54,14 @@ int main(int argc, char** argv) {
 
     QElapsedTimer timer;
     timer.start();
-    orv::Result<QString> text = orv::ReadTextFile(args[1]);
+    orv::core::Result<QString> text = orv::textfile::ReadTextFile(args[1]);
     if (!text) {
         std::fprintf(stderr, "%s\n", qPrintable(text.failure().reason));
         return 1;
     }
     const qint64 read = timer.restart();
     box.setText(text.value());
-    text = orv::Result<QString>(QString());
+    text = orv::core::Result<QString>(QString());
     const qint64 set = timer.restart();
     box.repaint();
     QApplication::processEvents();
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         box.moveCursor(QTextCursor::End);
         QTest::keyClicks(&box, "x");
         timer.restart();
-        const qsizetype found = kardo::searchPosition(box.text(), needle);
+        const qsizetype found = orv::editor::document::searchPosition(box.text(), needle);
         std::printf("Search after an edit: %lld ms (found at %lld); VmHWM %.1f MiB\n",
                     timer.elapsed(), qlonglong(found), peakMiB());
     }

@@ -2,7 +2,7 @@
 // same text for the same size) to FILE, with the needle "NEEDLE-NEAR-THE-END" on its last but
 // one line.
 
-#include "sampletext.h"
+#include "bench/sampletext.h"
 
 #include <QFile>
 

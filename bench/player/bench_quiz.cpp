@@ -13,10 +13,10 @@
 // The goals are checked at the end: one Answer at most 2 ms at the 95th percentile in every
 // tenth of the test, Load at most 100 ms, the whole test in less time than two reads.
 
-#include "quiz/extractfield.h"
-#include "quiz/quizindex.h"
-#include "testrun/testrun.h"
-#include "textfile/textfile.h"
+#include "common/textfile/textfile.h"
+#include "player/quiz/extractfield.h"
+#include "player/quiz/quizindex.h"
+#include "player/testrun/testrun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +32,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using orv::testrun::TestHost;
+using orv::player::testrun::TestHost;
 
 int gQuestions = 100000;
 
@@ -78,7 +78,7 @@ struct Quiz {
         const QString path = dir.filePath(name);
         QString text = quizText(gQuestions);
         text.chop(2); // WriteTextFile ends the text with CR LF
-        if (!orv::WriteTextFile(path, text)) {
+        if (!orv::textfile::WriteTextFile(path, text)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             std::exit(1);
         }
@@ -97,15 +97,15 @@ class ScriptHost : public TestHost {
 public:
     QString quiz, report, number = QStringLiteral("1"), titleText, authorText, question, typed;
     QString folder, file;
-    orv::quiz::QuizIndex index;
+    orv::player::quiz::QuizIndex index;
     int boxes = 0;
     int failures = 0;
     bool ended = false;
 
     QString quizText() const override { return quiz; }
     void setQuizText(const QString& t) override { quiz = t; }
-    const orv::quiz::QuizIndex& quizIndex() const override { return index; }
-    void setQuizIndex(orv::quiz::QuizIndex i) override { index = std::move(i); }
+    const orv::player::quiz::QuizIndex& quizIndex() const override { return index; }
+    void setQuizIndex(orv::player::quiz::QuizIndex i) override { index = std::move(i); }
     QString reportText() const override { return report; }
     void setReportText(const QString& t) override { report = t; }
     QString questionNumber() const override { return number; }
@@ -120,7 +120,7 @@ public:
     QString folderPath() const override { return folder; }
     QString selectedFileName() const override { return file; }
     void showMessage(const QString&, const QString&, int) override { ++boxes; }
-    void showFailure(const orv::Failure&, const QString&) override { ++failures; }
+    void showFailure(const orv::core::Failure&, const QString&) override { ++failures; }
     void endProgram() override { ended = true; }
 };
 
@@ -128,7 +128,7 @@ ScriptHost loadedHost() {
     ScriptHost host;
     host.folder = quiz().dir.path();
     host.file = quiz().name;
-    orv::testrun::loadQuiz(host);
+    orv::player::testrun::loadQuiz(host);
     if (host.titleText.isEmpty() || host.ended) {
         std::fprintf(stderr, "the quiz did not load\n");
         std::exit(1);
@@ -147,7 +147,7 @@ void Read(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        auto text = orv::ReadTextFile(quiz().path());
+        auto text = orv::textfile::ReadTextFile(quiz().path());
         times.push_back(ms(Clock::now() - t0));
         benchmark::DoNotOptimize(text);
     }
@@ -170,16 +170,16 @@ void Load(benchmark::State& state) {
 // grade report is written. With timeEach, each Answer is timed on its own as well.
 bool runWholeTest(std::vector<double>* answerMs) {
     ScriptHost host = loadedHost();
-    orv::testrun::startTest(host);
+    orv::player::testrun::startTest(host);
     const QString wrong = QStringLiteral("違う");
     for (int n = 1; n <= gQuestions; ++n) {
         host.typed = n % 2 ? rightAnswer(n) : wrong;
         if (answerMs) {
             const auto a0 = Clock::now();
-            orv::testrun::answer(host);
+            orv::player::testrun::answer(host);
             (*answerMs)[size_t(n - 1)] = ms(Clock::now() - a0);
         } else {
-            orv::testrun::answer(host);
+            orv::player::testrun::answer(host);
         }
     }
     return host.ended && host.failures == 0 && host.number == QString::number(gQuestions);
@@ -189,7 +189,7 @@ bool runWholeTest(std::vector<double>* answerMs) {
 void Index(benchmark::State& state) {
     const QString text = quizText(gQuestions);
     for (auto _ : state) {
-        orv::quiz::QuizIndex index(text);
+        orv::player::quiz::QuizIndex index(text);
         benchmark::DoNotOptimize(index);
     }
 }
@@ -236,14 +236,14 @@ void EachAnswer(benchmark::State& state) {
 void AnswerAt(benchmark::State& state) {
     const int n = std::min(int(state.range(0)), gQuestions - 1);
     ScriptHost host = loadedHost();
-    orv::testrun::startTest(host);
+    orv::player::testrun::startTest(host);
     const QString report = host.report;
     const QString number = QString::number(n);
     for (auto _ : state) {
         host.number = number;
         host.report = report;
         host.typed = rightAnswer(n);
-        orv::testrun::answer(host);
+        orv::player::testrun::answer(host);
     }
     if (host.number != QString::number(n + 1) || host.ended) {
         state.SkipWithError("Answer did not go to the next question");
@@ -255,12 +255,12 @@ void PlainSearchAt(benchmark::State& state) {
     const int n = std::min(int(state.range(0)), gQuestions - 1);
     const QString text = quizText(gQuestions);
     for (auto _ : state) {
-        auto a =
-            orv::quiz::ExtractField(text, orv::quiz::answerMarker(n), orv::quiz::answerOffset(n),
-                                    orv::quiz::Terminator::Semicolon);
-        auto q = orv::quiz::ExtractField(text, orv::quiz::questionMarker(n + 1),
-                                         orv::quiz::questionOffset(n + 1),
-                                         orv::quiz::Terminator::Semicolon);
+        auto a = orv::player::quiz::ExtractField(text, orv::player::quiz::answerMarker(n),
+                                                 orv::player::quiz::answerOffset(n),
+                                                 orv::player::quiz::Terminator::Semicolon);
+        auto q = orv::player::quiz::ExtractField(text, orv::player::quiz::questionMarker(n + 1),
+                                                 orv::player::quiz::questionOffset(n + 1),
+                                                 orv::player::quiz::Terminator::Semicolon);
         benchmark::DoNotOptimize(a);
         benchmark::DoNotOptimize(q);
     }

@@ -1,11 +1,11 @@
-#include "codec/cp932.h"
+#include "common/codec/cp932.h"
 
-#include "codec/cp932_table.h"
-#include "core/hugepages.h"
+#include "common/codec/cp932_table.h"
+#include "common/core/hugepages.h"
 
 #include <algorithm>
 
-namespace orv::cp932 {
+namespace orv::codec {
 
 using detail::kDoubleByte;
 using detail::kDuplicateCount;
@@ -117,7 +117,7 @@ char* encodeInto(QStringView text, char* out, EncodeState* state) {
 
 QString decode(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
-    adviseHugePages(text.data(), size_t(text.size()) * sizeof(QChar));
+    core::adviseHugePages(text.data(), size_t(text.size()) * sizeof(QChar));
     auto* const begin = reinterpret_cast<char16_t*>(text.data());
     text.truncate(decodeInto(bytes, begin) - begin);
     return text;
@@ -125,10 +125,10 @@ QString decode(QByteArrayView bytes) {
 
 QByteArray encode(QStringView text) {
     QByteArray bytes(2 * text.size(), Qt::Uninitialized);
-    adviseHugePages(bytes.data(), size_t(bytes.size()));
+    core::adviseHugePages(bytes.data(), size_t(bytes.size()));
     char* const begin = bytes.data();
     bytes.truncate(encodeInto(text, begin) - begin);
     return bytes;
 }
 
-} // namespace orv::cp932
+} // namespace orv::codec

@@ -6,7 +6,7 @@
 #include <QStringView>
 
 // Code page 932 (Shift_JIS as Windows defines it), driven by a generated table.
-namespace orv::cp932 {
+namespace orv::codec {
 
 // Decodes bytes. Bytes that form no character decode each into a private-use character
 // that encode() turns back into that byte, so nothing is lost.
@@ -32,4 +32,4 @@ struct EncodeState {
 };
 char* encodeInto(QStringView text, char* out, EncodeState* state = nullptr);
 
-} // namespace orv::cp932
+} // namespace orv::codec

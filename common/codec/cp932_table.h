@@ -3,7 +3,7 @@
 #include <QtGlobal>
 
 // The generated tables behind the codec (cp932_table.cpp, made by gen_cp932_table.py).
-namespace orv::cp932::detail {
+namespace orv::codec::detail {
 
 // Character of each byte on its own. A lead byte maps to the private-use character that
 // stands for it when no valid trail byte follows (U+F700 + the byte).
@@ -39,4 +39,4 @@ struct JisVariant {
 extern const JisVariant kJisVariants[];
 extern const int kJisVariantCount;
 
-} // namespace orv::cp932::detail
+} // namespace orv::codec::detail

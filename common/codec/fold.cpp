@@ -1,8 +1,8 @@
-#include "codec/fold.h"
+#include "common/codec/fold.h"
 
-#include "codec/cp932_table.h"
+#include "common/codec/cp932_table.h"
 
-namespace orv::cp932 {
+namespace orv::codec {
 
 namespace {
 
@@ -24,4 +24,4 @@ QString foldToCodePage(QStringView text) {
     return out;
 }
 
-} // namespace orv::cp932
+} // namespace orv::codec

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace orv::cp932 {
+namespace orv::codec {
 
 // Replaces the nine characters that input methods type with their JIS mappings (U+301C wave
 // dash, U+2016, U+2212, U+00A2, U+00A3, U+00AC, U+2014, U+00A5, U+203E) by the characters
@@ -11,4 +11,4 @@ namespace orv::cp932 {
 // U+FFE1, U+FFE2, U+2015, U+005C, U+007E). Every other character stays as it is.
 QString foldToCodePage(QStringView text);
 
-} // namespace orv::cp932
+} // namespace orv::codec

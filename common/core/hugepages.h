@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace orv {
+namespace orv::core {
 
 // Asks for huge pages behind a large buffer that is about to be filled. Filling it page by
 // page costs a page fault every 4 KiB, as much time as decoding a text into it; huge pages cut
@@ -25,4 +25,4 @@ inline void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::s
 #endif
 }
 
-} // namespace orv
+} // namespace orv::core

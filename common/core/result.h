@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-namespace orv {
+namespace orv::core {
 
 // A failure as a value: what failed (a Japanese sentence for the user), the path it concerns
 // (empty when none) and the system's reason. Only a window turns it into a message box.
@@ -40,4 +40,4 @@ inline Status success() {
     return Done{};
 }
 
-} // namespace orv
+} // namespace orv::core

@@ -1,6 +1,6 @@
-#include "keep/keptcopy.h"
+#include "common/keep/keptcopy.h"
 
-#include "textfile/textfile.h"
+#include "common/textfile/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,8 +55,8 @@ QString shortened(const QString& part, qsizetype fixedBytes) {
     return part.left(end);
 }
 
-Failure failed(const QString& path, const QString& reason) {
-    return Failure{kWhat, path, reason};
+core::Failure failed(const QString& path, const QString& reason) {
+    return core::Failure{kWhat, path, reason};
 }
 
 } // namespace
@@ -99,8 +99,8 @@ bool makePrivateFolder(const QString& path) {
            QFileInfo(path).isDir();
 }
 
-Result<QString> moveToNewCopy(const QString& path, const QString& folder, const QDateTime& time,
-                              const QString& name) {
+core::Result<QString> moveToNewCopy(const QString& path, const QString& folder,
+                                    const QDateTime& time, const QString& name) {
     if (!makePrivateFolder(folder))
         return failed(folder, QStringLiteral("フォルダーを作れませんでした。"));
     for (int number = 1; number <= kMaxNumber; ++number) {
@@ -118,18 +118,18 @@ Result<QString> moveToNewCopy(const QString& path, const QString& folder, const 
     return failed(folder, QStringLiteral("同じ時刻の控えが多すぎます。"));
 }
 
-Result<QString> writeNewCopy(const QString& folder, const QDateTime& time, const QString& name,
-                             QStringView text) {
+core::Result<QString> writeNewCopy(const QString& folder, const QDateTime& time,
+                                   const QString& name, QStringView text) {
     if (!makePrivateFolder(folder))
         return failed(folder, QStringLiteral("フォルダーを作れませんでした。"));
     // Written whole under a hidden name first, then given its name.
     const QString part =
         folder + QStringLiteral("/.part-%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
-    if (const Status written = WriteTextFile(part, text); !written) {
+    if (const core::Status written = textfile::WriteTextFile(part, text); !written) {
         QFile::remove(part);
         return failed(folder, written.failure().reason);
     }
-    Result<QString> moved = moveToNewCopy(part, folder, time, name);
+    core::Result<QString> moved = moveToNewCopy(part, folder, time, name);
     if (!moved)
         QFile::remove(part);
     return moved;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/result.h"
+#include "common/core/result.h"
 
 #include <QDateTime>
 #include <QString>
@@ -33,11 +33,11 @@ bool makePrivateFolder(const QString& path);
 // Writes the text as a new copy in the folder (made if missing), with the bytes that
 // WriteTextFile writes, under copyName(time, name, n) for the first free n. Gives the copy's
 // path, or the failure (what: "控えを保存できませんでした。").
-Result<QString> writeNewCopy(const QString& folder, const QDateTime& time, const QString& name,
-                             QStringView text);
+core::Result<QString> writeNewCopy(const QString& folder, const QDateTime& time,
+                                   const QString& name, QStringView text);
 
 // Moves the file at `path` into the folder as a new copy, as writeNewCopy names it.
-Result<QString> moveToNewCopy(const QString& path, const QString& folder, const QDateTime& time,
-                              const QString& name);
+core::Result<QString> moveToNewCopy(const QString& path, const QString& folder,
+                                    const QDateTime& time, const QString& name);
 
 } // namespace orv::keep

@@ -1,7 +1,7 @@
-#include "panel/folderlisting.h"
+#include "common/panel/folderlisting.h"
 
-#include "textfile/diskpath.h"
-#include "textfile/systemreason.h"
+#include "common/textfile/diskpath.h"
+#include "common/textfile/systemreason.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,11 +21,11 @@
 #include <system_error>
 #endif
 
-namespace orv::folders {
+namespace orv::panel {
 
 namespace {
 
-using detail::FileAccess;
+using textfile::detail::FileAccess;
 
 enum class Kind { Folder, File };
 
@@ -33,18 +33,18 @@ enum class Kind { Folder, File };
 using Folder = std::unique_ptr<DIR, int (*)(DIR*)>;
 
 Folder openFolder(const QString& path) {
-    return Folder(::opendir(diskPath(path).constData()), &::closedir);
+    return Folder(::opendir(textfile::diskPath(path).constData()), &::closedir);
 }
 
 // Names of the given kind, hidden ones (a leading dot) left out, each as nameFromDisk() gives
 // it, so that names that are not UTF-8 are listed too. A link counts as what it leads to;
 // named pipes, devices, sockets and broken links are system files, never listed.
-Result<QStringList> entries(const QString& path, const QString& what, Kind kind) {
+core::Result<QStringList> entries(const QString& path, const QString& what, Kind kind) {
     if (path.isEmpty())
-        return Failure{what, path, QStringLiteral("フォルダーが指定されていません。")};
+        return core::Failure{what, path, QStringLiteral("フォルダーが指定されていません。")};
     const Folder folder = openFolder(path);
     if (!folder)
-        return Failure{what, path, detail::systemReason(errno, FileAccess::List)};
+        return core::Failure{what, path, textfile::detail::systemReason(errno, FileAccess::List)};
     QStringList names;
     while (const dirent* entry = ::readdir(folder.get())) {
         if (entry->d_name[0] == '.')
@@ -59,7 +59,7 @@ Result<QStringList> entries(const QString& path, const QString& what, Kind kind)
             isFile = S_ISREG(st.st_mode);
         }
         if (kind == Kind::Folder ? isFolder : isFile)
-            names << nameFromDisk(entry->d_name);
+            names << textfile::nameFromDisk(entry->d_name);
     }
     return names;
 }
@@ -83,7 +83,7 @@ void sortNames(QStringList& names) {
 } // namespace
 
 QString normalizeFolderPath(const QString& path) {
-    return QDir::cleanPath(QDir(currentFolder()).absoluteFilePath(path));
+    return QDir::cleanPath(QDir(textfile::currentFolder()).absoluteFilePath(path));
 }
 
 QStringList parentChain(const QString& normalizedPath) {
@@ -101,27 +101,27 @@ QStringList parentChain(const QString& normalizedPath) {
     return chain;
 }
 
-Status checkFolder(const QString& path, const QString& what) {
+core::Status checkFolder(const QString& path, const QString& what) {
     if (path.isEmpty())
-        return Failure{what, path, QStringLiteral("フォルダーが指定されていません。")};
+        return core::Failure{what, path, QStringLiteral("フォルダーが指定されていません。")};
 #ifdef Q_OS_UNIX
     if (!openFolder(path))
-        return Failure{what, path, detail::systemReason(errno, FileAccess::List)};
+        return core::Failure{what, path, textfile::detail::systemReason(errno, FileAccess::List)};
 #else
     // QDir lists an unreadable folder as an empty one; opening it here gives the reason.
     std::error_code error;
     const std::filesystem::directory_iterator probe(QFileInfo(path).filesystemAbsoluteFilePath(),
                                                     error);
     if (error)
-        return Failure{what, path, detail::systemReason(error.value(), FileAccess::List)};
+        return Failure{what, path, textfile::detail::systemReason(error.value(), FileAccess::List)};
 #endif
-    return success();
+    return core::success();
 }
 
 FolderIdentity identifyFolder([[maybe_unused]] const QString& path) {
 #ifdef Q_OS_UNIX
     struct stat st;
-    if (::stat(diskPath(path).constData(), &st) == 0)
+    if (::stat(textfile::diskPath(path).constData(), &st) == 0)
         return {true, quint64(st.st_dev)};
 #endif
     return {};
@@ -130,29 +130,29 @@ FolderIdentity identifyFolder([[maybe_unused]] const QString& path) {
 QString folderProblem(const QString& path, const FolderIdentity& opened) {
 #ifdef Q_OS_UNIX
     struct stat st;
-    if (::stat(diskPath(path).constData(), &st) != 0)
-        return detail::systemReason(errno, FileAccess::Write);
+    if (::stat(textfile::diskPath(path).constData(), &st) != 0)
+        return textfile::detail::systemReason(errno, FileAccess::Write);
     if (opened.known && quint64(st.st_dev) != opened.device)
         return QStringLiteral("フォルダーのあるドライブが取り外されたか、接続が切れています。"
                               "ドライブを接続し直してから、フォルダーを開き直してください。");
 #else
     if (!QFileInfo(path).isDir())
-        return detail::systemReason(ENOENT, FileAccess::Write);
+        return textfile::detail::systemReason(ENOENT, FileAccess::Write);
     Q_UNUSED(opened);
 #endif
     return QString();
 }
 
-Result<QStringList> listSubfolders(const QString& path) {
-    Result<QStringList> names =
+core::Result<QStringList> listSubfolders(const QString& path) {
+    core::Result<QStringList> names =
         entries(path, QStringLiteral("フォルダーを開けません。"), Kind::Folder);
     if (names)
         sortNames(names.value());
     return names;
 }
 
-Result<QStringList> listFiles(const QString& path, const QString& pattern) {
-    Result<QStringList> names =
+core::Result<QStringList> listFiles(const QString& path, const QString& pattern) {
+    core::Result<QStringList> names =
         entries(path, QStringLiteral("フォルダーのファイルを読み込めません。"), Kind::File);
     if (!names)
         return names;
@@ -166,4 +166,4 @@ Result<QStringList> listFiles(const QString& path, const QString& pattern) {
     return names;
 }
 
-} // namespace orv::folders
+} // namespace orv::panel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/result.h"
+#include "common/core/result.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +9,7 @@
 // with a separator only at a root. Every call reads the file system at once, synchronously.
 // Names that are not UTF-8 on the disk are listed as their code page 932 text (diskpath.h),
 // and paths made of them reach the same entries again. Failures give a Japanese reason.
-namespace orv::folders {
+namespace orv::panel {
 
 // The absolute, cleaned form of a folder path (relative paths against the current folder).
 // normalizeFolderPath(".") is the current folder.
@@ -19,7 +19,7 @@ QString normalizeFolderPath(const QString& path);
 QStringList parentChain(const QString& normalizedPath);
 
 // Succeeds when the folder can be opened for listing; otherwise the system's reason.
-Status checkFolder(const QString& path, const QString& what);
+core::Status checkFolder(const QString& path, const QString& what);
 
 // The device that holds a folder, as it was when the folder was opened.
 struct FolderIdentity {
@@ -34,11 +34,11 @@ FolderIdentity identifyFolder(const QString& path);
 QString folderProblem(const QString& path, const FolderIdentity& opened);
 
 // Names of the subfolders, sorted by name, without hidden ones.
-Result<QStringList> listSubfolders(const QString& path);
+core::Result<QStringList> listSubfolders(const QString& path);
 
 // Names of the files that match the pattern ("*" and "?", case ignored; empty matches all),
 // sorted by name, without hidden files (on Linux names that begin with a dot) and without
 // system files (named pipes, devices, sockets, broken links).
-Result<QStringList> listFiles(const QString& path, const QString& pattern);
+core::Result<QStringList> listFiles(const QString& path, const QString& pattern);
 
-} // namespace orv::folders
+} // namespace orv::panel

@@ -1,7 +1,7 @@
-#include "panel/folderpanel.h"
+#include "common/panel/folderpanel.h"
 
-#include "panel/folderlisting.h"
-#include "platform/messagebox.h"
+#include "common/panel/folderlisting.h"
+#include "common/platform/messagebox.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -11,7 +11,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
-namespace orv::ui {
+namespace orv::panel {
 
 namespace {
 
@@ -78,7 +78,7 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
 #endif
     for (const QString& root : roots)
         addItem(QDir::toNativeSeparators(root), root);
-    selectDriveOf(folders::normalizeFolderPath(QStringLiteral(".")));
+    selectDriveOf(panel::normalizeFolderPath(QStringLiteral(".")));
     connect(this, &QComboBox::activated, this, &DriveList::userPicked);
 }
 
@@ -115,7 +115,7 @@ DirList::DirList(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new IndentDelegate(this));
     // A single click only highlights; a double click (or Enter) opens.
     connect(this, &QListWidget::itemDoubleClicked, this, &DirList::open);
-    const QString start = folders::normalizeFolderPath(QStringLiteral("."));
+    const QString start = panel::normalizeFolderPath(QStringLiteral("."));
     if (!show(start))
         m_path = start; // an unreadable current folder: an empty list that still has a path
 }
@@ -124,25 +124,25 @@ QString DirList::path() const {
     return m_path;
 }
 
-Status DirList::setPath(const QString& path) {
-    Status shown = show(path);
+core::Status DirList::setPath(const QString& path) {
+    core::Status shown = show(path);
     if (shown)
         emit changed();
     return shown;
 }
 
 QString DirList::folderProblem() const {
-    return folders::folderProblem(m_path, m_opened);
+    return panel::folderProblem(m_path, m_opened);
 }
 
-Status DirList::show(const QString& path) {
-    const QString folder = folders::normalizeFolderPath(path);
-    const Result<QStringList> subfolders = folders::listSubfolders(folder);
+core::Status DirList::show(const QString& path) {
+    const QString folder = panel::normalizeFolderPath(path);
+    const core::Result<QStringList> subfolders = panel::listSubfolders(folder);
     if (!subfolders)
         return subfolders.failure();
 
     clear();
-    const QStringList chain = folders::parentChain(folder);
+    const QStringList chain = panel::parentChain(folder);
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     QListWidgetItem* current = nullptr;
@@ -161,18 +161,18 @@ Status DirList::show(const QString& path) {
         item->setData(kLevelRole, static_cast<int>(chain.size()));
     }
     m_path = folder;
-    m_opened = folders::identifyFolder(folder);
+    m_opened = panel::identifyFolder(folder);
     setCurrentItem(current);
     // The open folder in the middle: some of its parents above, its subfolders below.
     scrollToItem(current, QAbstractItemView::PositionAtCenter);
-    return success();
+    return core::success();
 }
 
 void DirList::open(QListWidgetItem* item) {
     if (!item)
         return;
     const QString target = item->data(kPathRole).toString();
-    if (Status s = setPath(target); !s)
+    if (core::Status s = setPath(target); !s)
         emit failed(s.failure());
 }
 
@@ -198,8 +198,8 @@ void DirList::keyPressEvent(QKeyEvent* event) {
 FileList::FileList(QWidget* parent) : QListWidget(parent) {
     setUpList(this);
     setUniformItemSizes(true); // a folder can hold many files
-    m_path = folders::normalizeFolderPath(QStringLiteral("."));
-    if (const auto names = folders::listFiles(m_path, m_pattern))
+    m_path = panel::normalizeFolderPath(QStringLiteral("."));
+    if (const auto names = panel::listFiles(m_path, m_pattern))
         addItems(names.value());
 }
 
@@ -207,9 +207,9 @@ QString FileList::path() const {
     return m_path;
 }
 
-Status FileList::setPath(const QString& path) {
-    const QString folder = folders::normalizeFolderPath(path);
-    const Result<QStringList> names = folders::listFiles(folder, m_pattern);
+core::Status FileList::setPath(const QString& path) {
+    const QString folder = panel::normalizeFolderPath(path);
+    const core::Result<QStringList> names = panel::listFiles(folder, m_pattern);
     if (!names)
         return names.failure();
     // The same folder keeps its selection (the player's editor command relies on it).
@@ -222,7 +222,7 @@ Status FileList::setPath(const QString& path) {
         if (!found.isEmpty())
             setCurrentItem(found.first());
     }
-    return success();
+    return core::success();
 }
 
 QString FileList::pattern() const {
@@ -232,7 +232,7 @@ QString FileList::pattern() const {
 void FileList::setPattern(const QString& pattern) {
     m_pattern = pattern;
     clear();
-    if (const auto names = folders::listFiles(m_path, m_pattern))
+    if (const auto names = panel::listFiles(m_path, m_pattern))
         addItems(names.value());
 }
 
@@ -291,17 +291,18 @@ QItemSelectionModel::SelectionFlags FileList::selectionCommand(const QModelIndex
 
 void connectFolderPanel(DriveList* drives, DirList* dirs, FileList* files, QWidget* window) {
     QObject::connect(drives, &DriveList::changed, window, [=] {
-        if (Status s = dirs->setPath(drives->drive()); !s) {
-            reportFailure(window, s.failure());
+        if (core::Status s = dirs->setPath(drives->drive()); !s) {
+            platform::reportFailure(window, s.failure());
             drives->selectDriveOf(dirs->path());
         }
     });
     QObject::connect(dirs, &DirList::changed, window, [=] {
-        if (Status s = files->setPath(dirs->path()); !s)
-            reportFailure(window, s.failure());
+        if (core::Status s = files->setPath(dirs->path()); !s)
+            platform::reportFailure(window, s.failure());
     });
-    QObject::connect(dirs, &DirList::failed, window,
-                     [=](const Failure& failure) { reportFailure(window, failure); });
+    QObject::connect(dirs, &DirList::failed, window, [=](const core::Failure& failure) {
+        platform::reportFailure(window, failure);
+    });
 }
 
-} // namespace orv::ui
+} // namespace orv::panel

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/result.h"
-#include "panel/folderlisting.h"
+#include "common/core/result.h"
+#include "common/panel/folderlisting.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QObject>
 #include <QString>
 
-namespace orv::ui {
+namespace orv::panel {
 
 // Drive list: "/" and the ready mounted volumes on Linux, the drive letters on Windows; the
 // current drive selected at creation. changed() when the user picks another drive.
@@ -37,24 +37,24 @@ class DirList : public QListWidget {
 public:
     explicit DirList(QWidget* parent = nullptr);
     QString path() const;
-    Status setPath(const QString& path);
+    core::Status setPath(const QString& path);
     // Why a file should not be written into the folder now (it is gone, or its drive went
     // away); the empty text while it is where it was when it was opened.
     QString folderProblem() const;
 signals:
     void changed();
     // A folder chosen by the user could not be opened.
-    void failed(const orv::Failure& failure);
+    void failed(const orv::core::Failure& failure);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    Status show(const QString& path);
+    core::Status show(const QString& path);
     void open(QListWidgetItem* item);
     QString m_path;
-    folders::FolderIdentity m_opened;
+    panel::FolderIdentity m_opened;
 };
 
 // File list: the names in its folder that match the pattern ("*" and "?", case ignored; empty
@@ -66,7 +66,7 @@ class FileList : public QListWidget {
 public:
     explicit FileList(QWidget* parent = nullptr);
     QString path() const;
-    Status setPath(const QString& path);
+    core::Status setPath(const QString& path);
     QString pattern() const;
     void setPattern(const QString& pattern);
     QString fileName() const; // selected name, empty when none
@@ -93,4 +93,4 @@ private:
 // keep what they showed.
 void connectFolderPanel(DriveList* drives, DirList* dirs, FileList* files, QWidget* window);
 
-} // namespace orv::ui
+} // namespace orv::panel

@@ -1,4 +1,4 @@
-#include "platform/filedrop.h"
+#include "common/platform/filedrop.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -10,7 +10,7 @@
 
 #include <utility>
 
-namespace orv::ui {
+namespace orv::platform {
 
 FileDropTarget::FileDropTarget(QWidget* window, std::function<bool()> acceptsNow,
                                std::function<void(const QString&)> open)
@@ -61,4 +61,4 @@ bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-} // namespace orv::ui
+} // namespace orv::platform

@@ -8,7 +8,7 @@
 class QMimeData;
 class QWidget;
 
-namespace orv::ui {
+namespace orv::platform {
 
 // Takes files and folders dropped anywhere on a window, also on an element that takes drops of
 // its own (a text box), and leaves every other drop, such as text dragged inside a text box,
@@ -35,4 +35,4 @@ private:
     std::function<void(const QString&)> m_open;
 };
 
-} // namespace orv::ui
+} // namespace orv::platform

@@ -1,4 +1,4 @@
-#include "platform/geometry.h"
+#include "common/platform/geometry.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace orv::ui {
+namespace orv::platform {
 
 namespace {
 
@@ -85,4 +85,4 @@ void setColors(QWidget* widget, const QColor& text, const QColor& background) {
     widget->setPalette(palette);
 }
 
-} // namespace orv::ui
+} // namespace orv::platform

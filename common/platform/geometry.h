@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace orv::ui {
+namespace orv::platform {
 
 // Twips (1/1440 inch) to pixels at the widget's logical dpi.
 int twipsToPixelsX(const QWidget* widget, int twips);
@@ -39,4 +39,4 @@ QColor systemColor(int index);
 // Text and background colour of an element; an invalid colour leaves that one unchanged.
 void setColors(QWidget* widget, const QColor& text, const QColor& background = QColor());
 
-} // namespace orv::ui
+} // namespace orv::platform

@@ -1,6 +1,6 @@
-#include "platform/line.h"
+#include "common/platform/line.h"
 
-#include "platform/geometry.h"
+#include "common/platform/geometry.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace orv::ui {
+namespace orv::platform {
 
 // The widget covers the line's bounding box (at least one pixel each way); the line is drawn
 // from corner to corner of it in the direction its end points give.
@@ -33,4 +33,4 @@ void Line::paintEvent(QPaintEvent*) {
     painter.drawLine(m_from, m_to);
 }
 
-} // namespace orv::ui
+} // namespace orv::platform

@@ -4,7 +4,7 @@
 #include <QPoint>
 #include <QWidget>
 
-namespace orv::ui {
+namespace orv::platform {
 
 // A line between two points of its parent, in twips, drawn beneath the other elements.
 class Line : public QWidget {
@@ -22,4 +22,4 @@ private:
     QPoint m_to;
 };
 
-} // namespace orv::ui
+} // namespace orv::platform

@@ -1,4 +1,4 @@
-#include "platform/messagebox.h"
+#include "common/platform/messagebox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,7 +13,7 @@
 
 #include <utility>
 
-namespace orv::ui {
+namespace orv::platform {
 
 namespace {
 
@@ -240,7 +240,7 @@ void setMessageBoxHook(MessageBoxHook h) {
     hook() = std::move(h);
 }
 
-QString failureText(const Failure& failure) {
+QString failureText(const core::Failure& failure) {
     QString text = failure.what;
     if (!failure.path.isEmpty())
         text += QStringLiteral("\n\n場所：") + QDir::toNativeSeparators(failure.path);
@@ -250,8 +250,8 @@ QString failureText(const Failure& failure) {
     return text;
 }
 
-void reportFailure(QWidget* parent, const Failure& failure, const QString& details) {
+void reportFailure(QWidget* parent, const core::Failure& failure, const QString& details) {
     MsgBox(parent, failureText(failure), QStringLiteral("エラー"), BoxWarning, details);
 }
 
-} // namespace orv::ui
+} // namespace orv::platform

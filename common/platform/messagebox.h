@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/boxstyle.h"
-#include "core/result.h"
+#include "common/core/boxstyle.h"
+#include "common/core/result.h"
 
 #include <QString>
 
@@ -9,12 +9,12 @@
 
 class QWidget;
 
-namespace orv::ui {
+namespace orv::platform {
 
 // The styles the logic asks for, by the same names here.
-using orv::BoxPlain;
-using orv::BoxStyle;
-using orv::BoxWarning;
+using orv::core::BoxPlain;
+using orv::core::BoxStyle;
+using orv::core::BoxWarning;
 
 struct MessageBoxCall {
     QWidget* parent = nullptr;
@@ -35,10 +35,10 @@ void setMessageBoxHook(MessageBoxHook hook);
 
 // The text of a failure report: what failed, then the path (native separators) and the reason,
 // each on its own line when there is one.
-QString failureText(const Failure& failure);
+QString failureText(const core::Failure& failure);
 
 // Reports a failure that a command cannot go on from: a style 48 box that names what failed,
 // the path (native separators) and the system's reason.
-void reportFailure(QWidget* parent, const Failure& failure, const QString& details = {});
+void reportFailure(QWidget* parent, const core::Failure& failure, const QString& details = {});
 
-} // namespace orv::ui
+} // namespace orv::platform

@@ -1,6 +1,6 @@
-#include "platform/program.h"
+#include "common/platform/program.h"
 
-#include "platform/shortcutfilter.h"
+#include "common/platform/shortcutfilter.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -19,7 +19,7 @@
 
 #include <utility>
 
-namespace orv::ui {
+namespace orv::platform {
 
 namespace {
 
@@ -92,13 +92,14 @@ void setEndProgramHook(std::function<void()> hook) {
     endHook() = std::move(hook);
 }
 
-Status startProgramMinimized(const QString& executablePath) {
+core::Status startProgramMinimized(const QString& executablePath) {
     const QString what = QStringLiteral("プログラムを起動できません。");
     const QFileInfo info(executablePath);
     if (!info.exists())
-        return Failure{what, executablePath, QStringLiteral("ファイルが見つかりません。")};
+        return core::Failure{what, executablePath, QStringLiteral("ファイルが見つかりません。")};
     if (info.isDir() || !info.isExecutable())
-        return Failure{what, executablePath, QStringLiteral("実行できるファイルではありません。")};
+        return core::Failure{what, executablePath,
+                             QStringLiteral("実行できるファイルではありません。")};
 
     QProcess process;
     process.setProgram(info.absoluteFilePath());
@@ -114,8 +115,8 @@ Status startProgramMinimized(const QString& executablePath) {
     });
 #endif
     if (!process.startDetached())
-        return Failure{what, executablePath, process.errorString()};
-    return success();
+        return core::Failure{what, executablePath, process.errorString()};
+    return core::success();
 }
 
 bool takeStartMinimizedRequest() {
@@ -124,4 +125,4 @@ bool takeStartMinimizedRequest() {
     return requested;
 }
 
-} // namespace orv::ui
+} // namespace orv::platform

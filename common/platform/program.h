@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/result.h"
+#include "common/core/result.h"
 
 #include <QString>
 
@@ -8,7 +8,7 @@
 
 class QApplication;
 
-namespace orv::ui {
+namespace orv::platform {
 
 // Start-up of either program: Japanese texts for Qt's own dialogs, the user's locale, the font
 // substitutions and the priority of menu shortcuts over the focused element's keys.
@@ -23,10 +23,10 @@ void setEndProgramHook(std::function<void()> hook);
 
 // Starts the executable at the path as a separate process in the caller's current folder,
 // asking it to open its window minimized; does not wait.
-Status startProgramMinimized(const QString& executablePath);
+core::Status startProgramMinimized(const QString& executablePath);
 
 // In the started program, before its window is created: whether it was asked to open
 // minimized. Reads and removes the request, so it does not pass on to further programs.
 bool takeStartMinimizedRequest();
 
-} // namespace orv::ui
+} // namespace orv::platform

@@ -1,4 +1,4 @@
-#include "platform/shortcutfilter.h"
+#include "common/platform/shortcutfilter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-namespace orv::ui {
+namespace orv::platform {
 
 namespace {
 
@@ -59,4 +59,4 @@ void installMenuShortcutPriority(QApplication& app) {
     app.installEventFilter(new MenuShortcutPriority(&app));
 }
 
-} // namespace orv::ui
+} // namespace orv::platform

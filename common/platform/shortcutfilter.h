@@ -6,7 +6,7 @@ class QApplication;
 class QKeyEvent;
 class QWidget;
 
-namespace orv::ui {
+namespace orv::platform {
 
 // Lets a key bound to a menu action of the focused window win over the focused element:
 // QLineEdit and QPlainTextEdit claim Delete, Home, Ctrl+A and others through ShortcutOverride,
@@ -24,4 +24,4 @@ public:
 // Installs one MenuShortcutPriority on the application (once).
 void installMenuShortcutPriority(QApplication& app);
 
-} // namespace orv::ui
+} // namespace orv::platform

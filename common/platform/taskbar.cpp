@@ -1,4 +1,4 @@
-#include "platform/taskbar.h"
+#include "common/platform/taskbar.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #endif
 
-namespace orv::ui {
+namespace orv::platform {
 
 #ifdef ORV_HAVE_XCB
 namespace {
@@ -46,4 +46,4 @@ void keepOutOfTaskBar(QWidget* window) {
 #endif
 }
 
-} // namespace orv::ui
+} // namespace orv::platform

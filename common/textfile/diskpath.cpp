@@ -1,6 +1,6 @@
-#include "textfile/diskpath.h"
+#include "common/textfile/diskpath.h"
 
-#include "codec/cp932.h"
+#include "common/codec/cp932.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace orv {
+namespace orv::textfile {
 
 namespace {
 
@@ -62,7 +62,7 @@ QList<std::pair<QByteArray, QString>> codePageNames(const QByteArray& folder) {
     while (const dirent* entry = ::readdir(dir.get())) {
         const QByteArrayView name(entry->d_name);
         if (!isUtf8(name))
-            names.append({name.toByteArray(), cp932::decode(name)});
+            names.append({name.toByteArray(), codec::decode(name)});
     }
     return names;
 }
@@ -97,7 +97,7 @@ QString nameFromDisk(QByteArrayView bytes) {
 #ifdef Q_OS_UNIX
     if (QString text = utf8Text(bytes); !text.isNull())
         return text;
-    return cp932::decode(bytes);
+    return codec::decode(bytes);
 #else
     return QFile::decodeName(bytes.toByteArray());
 #endif
@@ -152,4 +152,4 @@ QString currentFolder() {
 #endif
 }
 
-} // namespace orv
+} // namespace orv::textfile

@@ -9,7 +9,7 @@
 // that writes names in code page 932) as its code page 932 text, decoded losslessly. Every
 // file access turns such a path back into the bytes on disk with diskPath(), so the rest of
 // the code passes QStrings.
-namespace orv {
+namespace orv::textfile {
 
 // The text of one name as read from the disk: UTF-8 when the bytes are valid UTF-8,
 // otherwise code page 932.
@@ -27,4 +27,4 @@ QByteArray diskPath(const QString& path);
 // The process's current folder in Qt's "/" form, each name as nameFromDisk() gives it.
 QString currentFolder();
 
-} // namespace orv
+} // namespace orv::textfile

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/result.h"
+#include "common/core/result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +17,7 @@ class QSaveFile;
 
 // The file system calls under ReadTextFile and WriteTextFile. Failures come back ready for the
 // user: what failed, the path as given and a Japanese reason.
-namespace orv::detail {
+namespace orv::textfile::detail {
 
 // A regular file (or a link to one), read from its start to its end. Anything else (a folder,
 // a named pipe, a device, a socket) fails at open(), without waiting and without reading.
@@ -28,11 +28,11 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    Status open();
+    core::Status open();
     // The size the file had at open(), as the expected length of what read() gives.
     qint64 size() const { return m_size; }
     // Up to size bytes into data; 0 at the end of the file.
-    Result<qint64> read(char* data, qint64 size);
+    core::Result<qint64> read(char* data, qint64 size);
 
 private:
     QString m_path;
@@ -62,19 +62,19 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    Status open();
+    core::Status open();
     // Whether the old file itself is written; then the whole size is reserved before writing.
     bool inPlace() const { return m_inPlace; }
-    Status reserve(qint64 size);
-    Status write(const char* data, qint64 size);
+    core::Status reserve(qint64 size);
+    core::Status write(const char* data, qint64 size);
     // Everything written is on the disk and in the file's place, or the failure comes back.
-    Status commit();
+    core::Status commit();
 
 private:
     QString m_path;
     bool m_inPlace = false;
 #ifdef ORV_FILEIO_POSIX
-    Failure failed(int error) const;
+    core::Failure failed(int error) const;
     int openNewFile(); // 0 or errno
     bool giveOldFilesOwnership();
     void discardNewFile();
@@ -92,4 +92,4 @@ private:
 #endif
 };
 
-} // namespace orv::detail
+} // namespace orv::textfile::detail

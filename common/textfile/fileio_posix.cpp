@@ -1,7 +1,7 @@
-#include "textfile/fileio.h"
+#include "common/textfile/fileio.h"
 
-#include "textfile/diskpath.h"
-#include "textfile/systemreason.h"
+#include "common/textfile/diskpath.h"
+#include "common/textfile/systemreason.h"
 
 #include <QList>
 #include <QRandomGenerator>
@@ -13,7 +13,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace orv::detail {
+namespace orv::textfile::detail {
 
 namespace {
 
@@ -104,9 +104,9 @@ InputFile::~InputFile() {
         ::close(m_fd);
 }
 
-Status InputFile::open() {
+core::Status InputFile::open() {
     const auto fail = [this](const QString& reason) {
-        return Failure{whatFailed(FileAccess::Read), m_path, reason};
+        return core::Failure{whatFailed(FileAccess::Read), m_path, reason};
     };
     const QByteArray disk = diskPath(m_path);
     struct stat st;
@@ -123,15 +123,16 @@ Status InputFile::open() {
     if (const QString kind = fileKindReason(st.st_mode); !kind.isEmpty())
         return fail(kind);
     m_size = qint64(st.st_size);
-    return success();
+    return core::success();
 }
 
-Result<qint64> InputFile::read(char* data, qint64 size) {
+core::Result<qint64> InputFile::read(char* data, qint64 size) {
     const ssize_t got = ::read(m_fd, data, size_t(size));
     if (got < 0 && errno == EINTR)
         return read(data, size);
     if (got < 0)
-        return Failure{whatFailed(FileAccess::Read), m_path, systemReason(errno, FileAccess::Read)};
+        return core::Failure{whatFailed(FileAccess::Read), m_path,
+                             systemReason(errno, FileAccess::Read)};
     return qint64(got);
 }
 
@@ -145,14 +146,14 @@ OutputFile::~OutputFile() {
         ::close(m_old);
 }
 
-Failure OutputFile::failed(int error) const {
+core::Failure OutputFile::failed(int error) const {
     QString reason = systemReason(error, FileAccess::Write);
     if (m_touched)
         reason += QStringLiteral("元のファイルは書き換えの途中で壊れています。");
-    return Failure{whatFailed(FileAccess::Write), m_path, reason};
+    return core::Failure{whatFailed(FileAccess::Write), m_path, reason};
 }
 
-Status OutputFile::open() {
+core::Status OutputFile::open() {
     m_target = followLinks(diskPath(m_path));
     if (m_target.isEmpty())
         return failed(errno);
@@ -163,10 +164,10 @@ Status OutputFile::open() {
         // A new file; a missing folder fails here.
         if (const int error = openNewFile(); error != 0)
             return failed(error);
-        return success();
+        return core::success();
     }
     if (const QString kind = fileKindReason(st.st_mode); !kind.isEmpty())
-        return Failure{whatFailed(FileAccess::Write), m_path, kind};
+        return core::Failure{whatFailed(FileAccess::Write), m_path, kind};
     // Opening the old file for writing asks whether it may be written at all, as a plain write
     // would; a read-only file is not replaced.
     m_old = retryInterrupted([&] { return ::open(m_target.constData(), O_WRONLY | kOpenFlags); });
@@ -175,7 +176,7 @@ Status OutputFile::open() {
     if (::fstat(m_old, &st) != 0)
         return failed(errno);
     if (const QString kind = fileKindReason(st.st_mode); !kind.isEmpty())
-        return Failure{whatFailed(FileAccess::Write), m_path, kind};
+        return core::Failure{whatFailed(FileAccess::Write), m_path, kind};
     m_oldSize = qint64(st.st_size);
     m_uid = st.st_uid;
     m_gid = st.st_gid;
@@ -183,20 +184,20 @@ Status OutputFile::open() {
     // A new file would split the file from its other names.
     if (st.st_nlink > 1) {
         m_inPlace = true;
-        return success();
+        return core::success();
     }
     if (const int error = openNewFile(); error != 0) {
         // A folder that refuses new files leaves the old file as the only place to write.
         if (error != EACCES && error != EPERM)
             return failed(error);
         m_inPlace = true;
-        return success();
+        return core::success();
     }
     if (!giveOldFilesOwnership()) {
         discardNewFile();
         m_inPlace = true;
     }
-    return success();
+    return core::success();
 }
 
 int OutputFile::openNewFile() {
@@ -247,12 +248,12 @@ void OutputFile::discardNewFile() {
     }
 }
 
-Status OutputFile::reserve(qint64 size) {
+core::Status OutputFile::reserve(qint64 size) {
     if (!m_inPlace || size <= 0)
-        return success();
+        return core::success();
     const int error = ::posix_fallocate(m_old, 0, off_t(size));
     if (error == 0)
-        return success();
+        return core::success();
     // The file keeps its size and contents: only room beyond them was being made.
     struct stat st;
     if (::fstat(m_old, &st) == 0 && qint64(st.st_size) != m_oldSize) {
@@ -260,11 +261,11 @@ Status OutputFile::reserve(qint64 size) {
     }
     // A file system that cannot reserve is written without.
     if (error == EOPNOTSUPP || error == EINVAL || error == ENOSYS)
-        return success();
+        return core::success();
     return failed(error);
 }
 
-Status OutputFile::write(const char* data, qint64 size) {
+core::Status OutputFile::write(const char* data, qint64 size) {
     const int fd = m_inPlace ? m_old : m_new;
     while (size > 0) {
         const ssize_t done = ::pwrite(fd, data, size_t(size), off_t(m_written));
@@ -280,10 +281,10 @@ Status OutputFile::write(const char* data, qint64 size) {
         size -= done;
         m_written += done;
     }
-    return success();
+    return core::success();
 }
 
-Status OutputFile::commit() {
+core::Status OutputFile::commit() {
     if (m_inPlace) {
         if (m_written != m_oldSize) {
             m_touched = true;
@@ -296,7 +297,7 @@ Status OutputFile::commit() {
         m_old = -1;
         if (::close(fd) != 0)
             return failed(errno);
-        return success();
+        return core::success();
     }
     // Every failure up to the rename leaves the old file as it was.
     if (::fsync(m_new) != 0)
@@ -309,7 +310,7 @@ Status OutputFile::commit() {
         return failed(errno);
     m_newPath.clear();
     syncFolder(folderOf(m_target));
-    return success();
+    return core::success();
 }
 
-} // namespace orv::detail
+} // namespace orv::textfile::detail

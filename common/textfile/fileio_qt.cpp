@@ -1,7 +1,7 @@
 // The file calls for systems without POSIX files, through Qt.
-#include "textfile/fileio.h"
+#include "common/textfile/fileio.h"
 
-#include "textfile/systemreason.h"
+#include "common/textfile/systemreason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-namespace orv::detail {
+namespace orv::textfile::detail {
 
 InputFile::InputFile(const QString& path) : m_path(path) {}
 
@@ -71,4 +71,4 @@ Status OutputFile::commit() {
     return success();
 }
 
-} // namespace orv::detail
+} // namespace orv::textfile::detail

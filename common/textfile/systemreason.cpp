@@ -1,4 +1,4 @@
-#include "textfile/systemreason.h"
+#include "common/textfile/systemreason.h"
 
 #include <QFileDevice>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace orv::detail {
+namespace orv::textfile::detail {
 
 namespace {
 
@@ -129,4 +129,4 @@ QString whatFailed(FileAccess access) {
                                        : QStringLiteral("ファイルを読み込めませんでした。");
 }
 
-} // namespace orv::detail
+} // namespace orv::textfile::detail

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/result.h"
+#include "common/core/result.h"
 
 #include <QString>
 
 class QFileDevice;
 
-namespace orv::detail {
+namespace orv::textfile::detail {
 
 enum class FileAccess {
     Read,  // reading a file
@@ -33,4 +33,4 @@ QString fileKindReason(unsigned mode);
 // "ファイルを読み込めませんでした。" or "ファイルに書き込めませんでした。".
 QString whatFailed(FileAccess access);
 
-} // namespace orv::detail
+} // namespace orv::textfile::detail

@@ -1,14 +1,14 @@
-#include "textfile/textfile.h"
+#include "common/textfile/textfile.h"
 
-#include "codec/cp932.h"
-#include "core/hugepages.h"
-#include "textfile/fileio.h"
-#include "textfile/systemreason.h"
+#include "common/codec/cp932.h"
+#include "common/core/hugepages.h"
+#include "common/textfile/fileio.h"
+#include "common/textfile/systemreason.h"
 
 #include <cstring>
 #include <new>
 
-namespace orv {
+namespace orv::textfile {
 
 namespace {
 
@@ -23,9 +23,9 @@ using detail::whatFailed;
 
 // Encodes the text piece by piece, followed by CR LF, and hands each piece of bytes to sink
 // (a call that takes the bytes and their size and gives a Status), stopping at its failure.
-template <typename Sink> Status encodePieces(QStringView text, Sink&& sink) {
+template <typename Sink> core::Status encodePieces(QStringView text, Sink&& sink) {
     QByteArray bytes(2 * kEncodePiece + 2, Qt::Uninitialized);
-    cp932::EncodeState state;
+    codec::EncodeState state;
     qsizetype done = 0;
     bool last = false;
     while (!last) {
@@ -34,17 +34,17 @@ template <typename Sink> Status encodePieces(QStringView text, Sink&& sink) {
         if (!last && QChar::isHighSurrogate(text[done + count - 1].unicode())) {
             --count; // keep a surrogate pair in one piece
         }
-        char* end = cp932::encodeInto(text.sliced(done, count), bytes.data(), &state);
+        char* end = codec::encodeInto(text.sliced(done, count), bytes.data(), &state);
         done += count;
         if (last) {
             *end++ = '\r';
             *end++ = '\n';
         }
-        if (Status taken = sink(bytes.constData(), qint64(end - bytes.constData())); !taken) {
+        if (core::Status taken = sink(bytes.constData(), qint64(end - bytes.constData())); !taken) {
             return taken;
         }
     }
-    return success();
+    return core::success();
 }
 
 // Decodes a file's bytes piece by piece into one text: each line, ended by CR LF, a lone CR
@@ -53,7 +53,7 @@ class LineDecoder {
 public:
     explicit LineDecoder(qint64 expectedBytes)
         : m_text(qsizetype(qMax<qint64>(expectedBytes, 0)) + 2, Qt::Uninitialized) {
-        adviseHugePages(m_text.data(), size_t(m_text.size()) * sizeof(QChar));
+        core::adviseHugePages(m_text.data(), size_t(m_text.size()) * sizeof(QChar));
     }
 
     // Decodes bytes [0, size) of piece and returns how many bytes at its end are left for
@@ -74,7 +74,7 @@ public:
             qsizetype used = 0;
             char16_t* const out = data() + m_length;
             char16_t* const outEnd =
-                cp932::decodeInto(QByteArrayView(p, lineEnd - p), out, cr || atEnd, &used);
+                codec::decodeInto(QByteArrayView(p, lineEnd - p), out, cr || atEnd, &used);
             if (outEnd != out) {
                 m_lineOpen = true;
             }
@@ -127,12 +127,12 @@ private:
 
 } // namespace
 
-Result<QString> ReadTextFile(const QString& path) {
+core::Result<QString> ReadTextFile(const QString& path) {
     if (const QString problem = detail::pathProblem(path); !problem.isEmpty()) {
-        return Failure{whatFailed(FileAccess::Read), path, problem};
+        return core::Failure{whatFailed(FileAccess::Read), path, problem};
     }
     detail::InputFile file(path);
-    if (Status opened = file.open(); !opened) {
+    if (core::Status opened = file.open(); !opened) {
         return opened.failure();
     }
     // The text is made room for at once; a file too large for memory is a failure to report,
@@ -142,7 +142,8 @@ Result<QString> ReadTextFile(const QString& path) {
         QByteArray piece(kReadPiece, Qt::Uninitialized);
         qsizetype carried = 0;
         for (;;) {
-            const Result<qint64> got = file.read(piece.data() + carried, kReadPiece - carried);
+            const core::Result<qint64> got =
+                file.read(piece.data() + carried, kReadPiece - carried);
             if (!got) {
                 return got.failure();
             }
@@ -156,17 +157,17 @@ Result<QString> ReadTextFile(const QString& path) {
         }
         return decoder.finish();
     } catch (const std::bad_alloc&) {
-        return Failure{whatFailed(FileAccess::Read), path,
-                       QStringLiteral("ファイルが大きすぎて、メモリに読み込めません。")};
+        return core::Failure{whatFailed(FileAccess::Read), path,
+                             QStringLiteral("ファイルが大きすぎて、メモリに読み込めません。")};
     }
 }
 
-Status WriteTextFile(const QString& path, QStringView text) {
+core::Status WriteTextFile(const QString& path, QStringView text) {
     if (const QString problem = detail::pathProblem(path); !problem.isEmpty()) {
-        return Failure{whatFailed(FileAccess::Write), path, problem};
+        return core::Failure{whatFailed(FileAccess::Write), path, problem};
     }
     detail::OutputFile file(path);
-    if (Status opened = file.open(); !opened) {
+    if (core::Status opened = file.open(); !opened) {
         return opened;
     }
     if (file.inPlace()) {
@@ -175,13 +176,13 @@ Status WriteTextFile(const QString& path, QStringView text) {
         qint64 size = 0;
         (void)encodePieces(text, [&](const char*, qint64 n) {
             size += n;
-            return success();
+            return core::success();
         });
-        if (Status reserved = file.reserve(size); !reserved) {
+        if (core::Status reserved = file.reserve(size); !reserved) {
             return reserved;
         }
     }
-    if (Status written =
+    if (core::Status written =
             encodePieces(text, [&](const char* bytes, qint64 n) { return file.write(bytes, n); });
         !written) {
         return written;
@@ -189,4 +190,4 @@ Status WriteTextFile(const QString& path, QStringView text) {
     return file.commit();
 }
 
-} // namespace orv
+} // namespace orv::textfile

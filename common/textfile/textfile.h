@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/result.h"
+#include "common/core/result.h"
 
 #include <QString>
 #include <QStringView>
 
-namespace orv {
+namespace orv::textfile {
 
 // Reads a whole code page 932 file. Every line (ended by CR LF, a lone CR or the end of the
 // file) is followed by CR LF in the text; a lone LF stays inside its line. An empty file
@@ -14,7 +14,7 @@ namespace orv {
 //
 // On failure: what is "ファイルを読み込めませんでした。", path the path as given, reason a
 // Japanese sentence for the cause (no file, a folder, no permission, too large for memory…).
-Result<QString> ReadTextFile(const QString& path);
+core::Result<QString> ReadTextFile(const QString& path);
 
 // Creates or replaces the file with the text encoded in code page 932, followed by CR LF.
 // Success means that all of it is on the disk. A failed write leaves an existing file as it
@@ -26,6 +26,6 @@ Result<QString> ReadTextFile(const QString& path);
 // followed to its file. Only regular files are written.
 //
 // On failure: what is "ファイルに書き込めませんでした。", path and reason as for ReadTextFile.
-Status WriteTextFile(const QString& path, QStringView text);
+core::Status WriteTextFile(const QString& path, QStringView text);
 
-} // namespace orv
+} // namespace orv::textfile

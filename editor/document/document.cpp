@@ -1,8 +1,8 @@
-#include "document/document.h"
+#include "editor/document/document.h"
 
-#include "textfile/textfile.h"
+#include "common/textfile/textfile.h"
 
-namespace kardo {
+namespace orv::editor::document {
 
 QString captionFor(const QString& fileName) {
     return kAppTitle + QStringLiteral(" - ") + fileName;
@@ -24,14 +24,14 @@ QString documentPath(const QString& folder, const QString& fileName) {
     return folder + QLatin1Char('/') + fileName;
 }
 
-orv::Status openDocument(DocumentHost& host, OpenForm form) {
+orv::core::Status openDocument(DocumentHost& host, OpenForm form) {
     if (form == OpenForm::Menu)
         host.setDocumentAside();
     const QString path = documentPath(host.folder(), host.fileName());
     const QString previousCaption = host.caption();
     host.setCaption(kReadingCaption);
 
-    orv::Result<QString> text = orv::ReadTextFile(path);
+    orv::core::Result<QString> text = orv::textfile::ReadTextFile(path);
     if (!text) {
         if (form == OpenForm::Menu)
             host.restoreDocument();
@@ -40,24 +40,25 @@ orv::Status openDocument(DocumentHost& host, OpenForm form) {
     }
     host.loadDocument(text.value());
     host.setCaption(captionFor(host.fileName()));
-    return orv::success();
+    return orv::core::success();
 }
 
-orv::Status saveDocument(DocumentHost& host) {
+orv::core::Status saveDocument(DocumentHost& host) {
     const QString path = documentPath(host.folder(), host.fileName());
     // A drive that went away leaves its bare mount point, on another disk.
     if (const QString problem = host.folderProblem(); !problem.isEmpty())
-        return orv::Failure{QStringLiteral("ファイルに書き込めませんでした。"), path, problem};
+        return orv::core::Failure{QStringLiteral("ファイルに書き込めませんでした。"), path,
+                                  problem};
     const QString previousCaption = host.caption();
     host.setCaption(kWritingCaption);
 
-    const orv::Status written = orv::WriteTextFile(path, host.document());
+    const orv::core::Status written = orv::textfile::WriteTextFile(path, host.document());
     if (!written) {
         host.setCaption(previousCaption);
         return written;
     }
     host.setCaption(captionFor(host.fileName()));
-    return orv::success();
+    return orv::core::success();
 }
 
 void newDocument(DocumentHost& host) {
@@ -70,4 +71,4 @@ void clearAll(DocumentHost& host) {
     host.setCaption(kStartCaption);
 }
 
-} // namespace kardo
+} // namespace orv::editor::document

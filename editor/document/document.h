@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/result.h"
+#include "common/core/result.h"
 
 #include <QString>
 
 // The editor's document files: the document path, Open, Save and the window caption, as
 // operations on the four values that the editor window holds.
-namespace kardo {
+namespace orv::editor::document {
 
 inline const QString kAppTitle = QStringLiteral("カルドリン");
 inline const QString kStartCaption = QStringLiteral("カルドリン - 文書1.txt");
@@ -57,12 +57,12 @@ enum class OpenForm {
 
 // Reads the file at the document path into the document and names it in the caption. On
 // failure the document and the caption are what they were before, and the failure comes back.
-orv::Status openDocument(DocumentHost& host, OpenForm form);
+orv::core::Status openDocument(DocumentHost& host, OpenForm form);
 
 // Writes the document to the document path and names it in the caption. On failure the
 // caption is what it was before (the file is left whole by the writing) and the failure comes
 // back. A folder with a problem is not written into at all.
-orv::Status saveDocument(DocumentHost& host);
+orv::core::Status saveDocument(DocumentHost& host);
 
 // New: the empty document, as an undoable edit; file name and caption unchanged.
 void newDocument(DocumentHost& host);
@@ -70,4 +70,4 @@ void newDocument(DocumentHost& host);
 // Clear all: the empty document (undoable), the empty file name, the start caption.
 void clearAll(DocumentHost& host);
 
-} // namespace kardo
+} // namespace orv::editor::document

@@ -1,4 +1,4 @@
-#include "document/linebuffer.h"
+#include "editor/document/linebuffer.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace kardo {
+namespace orv::editor::document {
 
 namespace {
 
@@ -906,4 +906,4 @@ bool LineBuffer::checkConsistency() const {
            crLfs == m_crLfCount && (!m_pristine || m_base.size() == m_length);
 }
 
-} // namespace kardo
+} // namespace orv::editor::document

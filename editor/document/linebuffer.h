@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace kardo {
+namespace orv::editor::document {
 
 // How a line of the text ends. The last line of a text has no end; every other line has one.
 enum class LineEnd : quint8 {
@@ -210,4 +210,4 @@ private:
     mutable size_t m_validStarts = 1;
 };
 
-} // namespace kardo
+} // namespace orv::editor::document

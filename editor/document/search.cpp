@@ -1,8 +1,8 @@
-#include "document/search.h"
+#include "editor/document/search.h"
 
-#include "document/linebuffer.h"
+#include "editor/document/linebuffer.h"
 
-namespace kardo {
+namespace orv::editor::document {
 
 qsizetype searchPosition(QStringView document, QStringView needle) {
     if (document.isEmpty())
@@ -20,4 +20,4 @@ qsizetype searchPosition(const LineBuffer& document, QStringView needle) {
     return document.indexOf(needle, 0) + 1;
 }
 
-} // namespace kardo
+} // namespace orv::editor::document

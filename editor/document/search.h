@@ -2,7 +2,7 @@
 
 #include <QStringView>
 
-namespace kardo {
+namespace orv::editor::document {
 
 class LineBuffer;
 
@@ -13,4 +13,4 @@ qsizetype searchPosition(QStringView document, QStringView needle);
 // The same for the document that `document` holds, searched where its lines lie.
 qsizetype searchPosition(const LineBuffer& document, QStringView needle);
 
-} // namespace kardo
+} // namespace orv::editor::document

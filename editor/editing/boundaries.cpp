@@ -1,8 +1,8 @@
-#include "editing/boundaries.h"
+#include "editor/editing/boundaries.h"
 
 #include <QTextBoundaryFinder>
 
-namespace kardo::editing {
+namespace orv::editor::editing {
 
 namespace {
 
@@ -146,4 +146,4 @@ qsizetype endOfWord(QStringView line, qsizetype position) {
     return position;
 }
 
-} // namespace kardo::editing
+} // namespace orv::editor::editing

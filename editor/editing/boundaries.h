@@ -2,7 +2,7 @@
 
 #include <QStringView>
 
-namespace kardo::editing {
+namespace orv::editor::editing {
 
 // The places within one line (its characters without the line end) that a plain text box's
 // caret stops at. Character moves go by grapheme clusters; word moves stop as the text layout
@@ -30,4 +30,4 @@ qsizetype endOfWord(QStringView line, qsizetype position);
 bool isWordSeparator(QChar c);
 bool isBlank(QChar c);
 
-} // namespace kardo::editing
+} // namespace orv::editor::editing

@@ -1,10 +1,10 @@
-#include "editing/editsession.h"
+#include "editor/editing/editsession.h"
 
-#include "editing/boundaries.h"
+#include "editor/editing/boundaries.h"
 
 #include <algorithm>
 
-namespace kardo::editing {
+namespace orv::editor::editing {
 
 namespace {
 
@@ -15,7 +15,7 @@ bool hasLineEnd(QStringView text) {
 } // namespace
 
 EditSession::EditSession(QObject* parent)
-    : QObject(parent), m_buffer(std::make_unique<LineBuffer>()) {
+    : QObject(parent), m_buffer(std::make_unique<document::LineBuffer>()) {
     resetPieces();
 }
 
@@ -62,7 +62,8 @@ qsizetype EditSession::snap(qsizetype position) const {
     position = std::clamp<qsizetype>(position, 0, m_buffer->length());
     const qsizetype line = m_buffer->lineOf(position);
     const qsizetype end = m_buffer->lineStart(line) + m_buffer->line(line).size();
-    if (position > end && position < end + LineBuffer::lineEndLength(m_buffer->lineEnd(line)))
+    if (position > end &&
+        position < end + document::LineBuffer::lineEndLength(m_buffer->lineEnd(line)))
         return end;
     return position;
 }
@@ -538,4 +539,4 @@ qsizetype EditSession::bufferPosition(qsizetype boxPosition) const {
     return m_buffer->positionFromLf(std::clamp<qsizetype>(boxPosition, 0, m_buffer->lfLength()));
 }
 
-} // namespace kardo::editing
+} // namespace orv::editor::editing

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/linebuffer.h"
+#include "editor/document/linebuffer.h"
 
 #include <QObject>
 #include <QString>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace kardo::editing {
+namespace orv::editor::editing {
 
 // What a plain text box does to its text with the keyboard, without the window: the caret and
 // the anchor of the selection as positions in a line buffer, the moves of the caret that need
@@ -47,7 +47,7 @@ public:
     explicit EditSession(QObject* parent = nullptr);
     ~EditSession() override;
 
-    const LineBuffer& buffer() const { return *m_buffer; }
+    const document::LineBuffer& buffer() const { return *m_buffer; }
 
     // Replaces the whole text; the caret goes to the start and the undo history is emptied.
     void setText(QString text);
@@ -160,7 +160,7 @@ private:
     void setCursor(qsizetype anchor, qsizetype position);
     qsizetype snap(qsizetype position) const;
 
-    std::unique_ptr<LineBuffer> m_buffer;
+    std::unique_ptr<document::LineBuffer> m_buffer;
     qsizetype m_position = 0;
     qsizetype m_anchor = 0;
 
@@ -177,4 +177,4 @@ private:
     std::vector<Tracked*> m_tracked;
 };
 
-} // namespace kardo::editing
+} // namespace orv::editor::editing

@@ -1,10 +1,10 @@
-#include "keep/keeprules.h"
+#include "editor/keep/keeprules.h"
 
-#include "keep/keptcopy.h"
+#include "common/keep/keptcopy.h"
 
 #include <algorithm>
 
-namespace kardo::keep {
+namespace orv::editor::keep {
 
 QString stateFolder(const QString& stateHome, const QString& home) {
     return orv::keep::stateHome(stateHome, home) + QStringLiteral("/kardo");
@@ -34,4 +34,4 @@ int unsavedDelayMs(qint64 lastWriteMs) {
     return int(std::clamp<qint64>(lastWriteMs * 20, kUnsavedDelayMs, 10 * 60 * 1000));
 }
 
-} // namespace kardo::keep
+} // namespace orv::editor::keep

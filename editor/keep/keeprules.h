@@ -9,7 +9,7 @@
 // The rules of the editor's safety net: where the copies of discarded and unsaved texts are
 // kept, which old copies go, and when an unsaved text is written again. orv::keep names and
 // writes the copies.
-namespace kardo::keep {
+namespace orv::editor::keep {
 
 // The editor's folder for kept texts: $XDG_STATE_HOME/kardo when that is an absolute path,
 // otherwise ~/.local/state/kardo. `stateHome` and `home` are the variables' values.
@@ -81,4 +81,4 @@ private:
     bool m_edited = false;
 };
 
-} // namespace kardo::keep
+} // namespace orv::editor::keep

@@ -1,7 +1,7 @@
-#include "keep/safetynet.h"
+#include "editor/keep/safetynet.h"
 
-#include "keep/keptcopy.h"
-#include "textfile/textfile.h"
+#include "common/keep/keptcopy.h"
+#include "common/textfile/textfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-namespace kardo::keep {
+namespace orv::editor::keep {
 
 namespace {
 
@@ -113,7 +113,7 @@ void SafetyNet::writeUnsaved() {
     m_writing = std::async(std::launch::async, [this, path = m_unsavedPath, text, taking] {
         QElapsedTimer writing;
         writing.start();
-        const orv::Status written = orv::WriteTextFile(path, text);
+        const orv::core::Status written = orv::textfile::WriteTextFile(path, text);
         m_lastWriteMs = taking + writing.elapsed();
         if (!written)
             warn(QStringLiteral("編集中の文書の控えを保存できませんでした: %1: %2")
@@ -185,7 +185,7 @@ void SafetyNet::removeUnsaved() {
 bool SafetyNet::writeDiscardedCopy(const QString& text, const QString& nameSource) {
     if (!makeFolders())
         return false;
-    const orv::Result<QString> kept =
+    const orv::core::Result<QString> kept =
         orv::keep::writeNewCopy(discardedFolder(), m_now(), nameSource, text);
     if (!kept) {
         warn(QStringLiteral("破棄した文書の控えを保存できませんでした: %1: %2")
@@ -198,7 +198,7 @@ bool SafetyNet::writeDiscardedCopy(const QString& text, const QString& nameSourc
 
 bool SafetyNet::moveAmongDiscarded(const QString& path, const QDateTime& time,
                                    const QString& nameSource) {
-    const orv::Result<QString> moved =
+    const orv::core::Result<QString> moved =
         orv::keep::moveToNewCopy(path, discardedFolder(), time, nameSource);
     if (!moved)
         warn(QStringLiteral("残っていた文書の控えを移せませんでした: %1: %2")
@@ -225,4 +225,4 @@ void SafetyNet::warn(const QString& message) {
     std::fflush(stderr);
 }
 
-} // namespace kardo::keep
+} // namespace orv::editor::keep

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keep/keeprules.h"
+#include "editor/keep/keeprules.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -14,7 +14,7 @@
 
 class QLockFile;
 
-namespace kardo::keep {
+namespace orv::editor::keep {
 
 // The editor's safety net. Before a changed document is discarded, it keeps a copy in the
 // folder of discarded texts; while a changed document is open, it keeps it in an unsaved copy,
@@ -91,4 +91,4 @@ private:
     QString m_unsavedPath;
 };
 
-} // namespace kardo::keep
+} // namespace orv::editor::keep

@@ -1,12 +1,12 @@
-#include "view/documentaccessible.h"
+#include "editor/view/documentaccessible.h"
 
-#include "window/documentbox.h"
+#include "editor/window/documentbox.h"
 
 #include <QAccessibleWidget>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 
-namespace kardo {
+namespace orv::editor::view {
 
 namespace {
 
@@ -14,7 +14,7 @@ class DocumentAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface {
 public:
-    explicit DocumentAccessible(DocumentBox* box)
+    explicit DocumentAccessible(window::DocumentBox* box)
         : QAccessibleWidget(box, QAccessible::EditableText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -76,7 +76,7 @@ public:
     }
     int characterCount() const override { return toOffset(session().buffer().length()); }
     QRect characterRect(int offset) const override {
-        DocumentBox* b = box();
+        window::DocumentBox* b = box();
         editing::EditSession& s = b->session();
         // The caret's rectangle at the character, found by moving a copy of the caret.
         const qsizetype position = toPosition(offset);
@@ -91,14 +91,14 @@ public:
         return QRect(b->viewport()->mapToGlobal(rect.topLeft()), rect.size());
     }
     int offsetAtPoint(const QPoint& point) const override {
-        DocumentBox* b = box();
+        window::DocumentBox* b = box();
         const QPoint local = b->viewport()->mapFromGlobal(point);
         if (!b->viewport()->rect().contains(local))
             return -1;
         return toOffset(b->positionAt(local));
     }
     void scrollToSubstring(int startIndex, int) override {
-        DocumentBox* b = box();
+        window::DocumentBox* b = box();
         b->session().setPosition(toPosition(startIndex));
         b->moveCursor(QTextCursor::NoMove);
     }
@@ -120,15 +120,16 @@ public:
     }
 
 private:
-    DocumentBox* box() const { return static_cast<DocumentBox*>(widget()); }
+    window::DocumentBox* box() const { return static_cast<window::DocumentBox*>(widget()); }
     const editing::EditSession& session() const { return box()->session(); }
     int toOffset(qsizetype position) const { return int(session().boxPosition(position)); }
     qsizetype toPosition(int offset) const { return session().bufferPosition(qMax(0, offset)); }
 };
 
 QAccessibleInterface* documentFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("kardo::DocumentBox") && object && object->isWidgetType())
-        return new DocumentAccessible(static_cast<DocumentBox*>(object));
+    if (className == QLatin1String("orv::editor::window::DocumentBox") && object &&
+        object->isWidgetType())
+        return new DocumentAccessible(static_cast<window::DocumentBox*>(object));
     return nullptr;
 }
 
@@ -142,4 +143,4 @@ void installDocumentAccessibility() {
     Q_UNUSED(installed);
 }
 
-} // namespace kardo
+} // namespace orv::editor::view

@@ -1,4 +1,4 @@
-#include "view/linelayout.h"
+#include "editor/view/linelayout.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace kardo {
+namespace orv::editor::view {
 
 LineLayout::LineLayout(QStringView text, const QFont& font, const QTextOption& option, qreal margin,
                        Preedit preedit)
@@ -208,4 +208,4 @@ void LineLayout::drawCursor(QPainter* painter, QPointF position, qsizetype colum
                        layoutColumn(piece, column, preeditCursor), 1);
 }
 
-} // namespace kardo
+} // namespace orv::editor::view

@@ -11,7 +11,7 @@
 
 class QPainter;
 
-namespace kardo {
+namespace orv::editor::view {
 
 // The layout of one line of the document box, without wrapping: the line's characters placed
 // from x = margin. A line of ordinary length is one text layout. A very long line is laid out
@@ -89,4 +89,4 @@ private:
     mutable bool m_xValid = false;
 };
 
-} // namespace kardo
+} // namespace orv::editor::view

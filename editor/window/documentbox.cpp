@@ -1,8 +1,8 @@
-#include "window/documentbox.h"
+#include "editor/window/documentbox.h"
 
-#include "editing/boundaries.h"
-#include "view/documentaccessible.h"
-#include "view/linelayout.h"
+#include "editor/editing/boundaries.h"
+#include "editor/view/documentaccessible.h"
+#include "editor/view/linelayout.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kardo {
+namespace orv::editor::window {
 
 using editing::EditSession;
 using Mode = EditSession::Mode;
@@ -78,7 +78,7 @@ DocumentBox::DocumentBox(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
-    installDocumentAccessibility();
+    view::installDocumentAccessibility();
     attach(std::make_unique<EditSession>());
 }
 
@@ -252,8 +252,8 @@ void DocumentBox::clearLayouts() {
     m_layoutLineCount = m_session ? m_session->buffer().lineCount() : 1;
 }
 
-LineLayout* DocumentBox::layoutOf(qsizetype line) const {
-    if (LineLayout* layout = m_layouts.value(line))
+view::LineLayout* DocumentBox::layoutOf(qsizetype line) const {
+    if (view::LineLayout* layout = m_layouts.value(line))
         return layout;
     if (m_layouts.size() >= kMaxLayouts) {
         qDeleteAll(m_layouts);
@@ -263,7 +263,7 @@ LineLayout* DocumentBox::layoutOf(qsizetype line) const {
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(kTabStopDistance);
     // The input method's preedit is shown inline at the caret, with its formats.
-    LineLayout::Preedit preedit;
+    view::LineLayout::Preedit preedit;
     if (!m_preedit.isEmpty() && line == m_session->line()) {
         preedit.column = m_session->position() - m_session->buffer().lineStart(line);
         preedit.text = m_preedit;
@@ -273,8 +273,8 @@ LineLayout* DocumentBox::layoutOf(qsizetype line) const {
                 preedit.formats.append({a.start, a.length, format});
         }
     }
-    auto* layout =
-        new LineLayout(m_session->buffer().line(line), font(), option, kMargin, std::move(preedit));
+    auto* layout = new view::LineLayout(m_session->buffer().line(line), font(), option, kMargin,
+                                        std::move(preedit));
     const qreal width = layout->naturalWidth() + 2 * kMargin;
     if (width > m_maxWidth) {
         m_maxWidth = width;
@@ -325,7 +325,7 @@ QPointF DocumentBox::contentPoint(QPointF point) const {
 }
 
 qreal DocumentBox::cursorX(qsizetype position) const {
-    const LineBuffer& buffer = m_session->buffer();
+    const document::LineBuffer& buffer = m_session->buffer();
     const qsizetype line = buffer.lineOf(position);
     return layoutOf(line)->cursorToX(position - buffer.lineStart(line));
 }
@@ -393,9 +393,9 @@ void DocumentBox::scrollContentsBy(int, int) {
 
 QRect DocumentBox::cursorRect() const {
     const qsizetype position = m_session->position();
-    const LineBuffer& buffer = m_session->buffer();
+    const document::LineBuffer& buffer = m_session->buffer();
     const qsizetype line = buffer.lineOf(position);
-    const LineLayout* layout = layoutOf(line);
+    const view::LineLayout* layout = layoutOf(line);
     const qreal x = layout->cursorToX(position - buffer.lineStart(line),
                                       m_preedit.isEmpty() ? 0 : m_preeditCursor);
     const QRectF rect(x - horizontalScrollBar()->value(), lineTop(line), 1, layout->height());
@@ -445,7 +445,7 @@ void DocumentBox::ensureCursorVisible() {
 }
 
 qsizetype DocumentBox::positionAt(QPointF point) const {
-    const LineBuffer& buffer = m_session->buffer();
+    const document::LineBuffer& buffer = m_session->buffer();
     const qsizetype lines = buffer.lineCount();
     qsizetype line = m_topLine;
     qreal top = topOffset();
@@ -617,7 +617,7 @@ void DocumentBox::timerEvent(QTimerEvent* event) {
 void DocumentBox::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect clip = event->rect();
-    const LineBuffer& buffer = m_session->buffer();
+    const document::LineBuffer& buffer = m_session->buffer();
     const qsizetype lines = buffer.lineCount();
     const qreal dx = -horizontalScrollBar()->value();
     const qsizetype selectionStart = m_session->selectionStart();
@@ -638,14 +638,14 @@ void DocumentBox::paintEvent(QPaintEvent* event) {
         }
         if (y > clip.bottom())
             break;
-        const LineLayout* layout = layoutOf(line);
+        const view::LineLayout* layout = layoutOf(line);
         const qsizetype start = buffer.lineStart(line);
         const qsizetype length = buffer.line(line).size();
         layout->draw(&painter, QPointF(dx, y), selectionStart - start, selectionEnd - start,
                      selected, clip);
         // A selected line end is shown as a selected space after the line.
         if (selectionStart <= start + length && selectionEnd > start + length &&
-            buffer.lineEnd(line) != LineEnd::None) {
+            buffer.lineEnd(line) != document::LineEnd::None) {
             const qreal x = layout->cursorToX(length) + dx;
             const qreal w = QFontMetricsF(font()).horizontalAdvance(u' ');
             painter.fillRect(QRectF(x, y, w, layout->height()), palette.brush(QPalette::Highlight));
@@ -707,7 +707,7 @@ void DocumentBox::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::
 }
 
 bool DocumentBox::moveVertically(bool down, Mode mode) {
-    const LineBuffer& buffer = m_session->buffer();
+    const document::LineBuffer& buffer = m_session->buffer();
     const qsizetype line = m_session->line();
     if (down ? line + 1 >= buffer.lineCount() : line == 0)
         return false;
@@ -1095,7 +1095,7 @@ void DocumentBox::setCursorPosition(qsizetype position, bool keepAnchor) {
 
 void DocumentBox::selectWordAt(qsizetype position) {
     // As a text cursor selects the word under it: to the word's start, then to its end.
-    const LineBuffer& buffer = m_session->buffer();
+    const document::LineBuffer& buffer = m_session->buffer();
     const qsizetype line = buffer.lineOf(position);
     const qsizetype start = buffer.lineStart(line);
     const QStringView text = buffer.line(line);
@@ -1115,7 +1115,7 @@ void DocumentBox::extendWordwise(qsizetype position, qreal mouseX) {
         m_session->setSelection(m_word.anchor, m_word.position);
         return;
     }
-    const LineBuffer& buffer = m_session->buffer();
+    const document::LineBuffer& buffer = m_session->buffer();
     const qsizetype line = buffer.lineOf(position);
     const qsizetype start = buffer.lineStart(line);
     const QStringView text = buffer.line(line);
@@ -1381,7 +1381,7 @@ void DocumentBox::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 QVariant DocumentBox::inputMethodQuery(Qt::InputMethodQuery query) const {
-    const LineBuffer& buffer = m_session->buffer();
+    const document::LineBuffer& buffer = m_session->buffer();
     const qsizetype line = m_session->line();
     const qsizetype start = buffer.lineStart(line);
     switch (query) {
@@ -1425,4 +1425,4 @@ QVariant DocumentBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     }
 }
 
-} // namespace kardo
+} // namespace orv::editor::window

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/editsession.h"
+#include "editor/editing/editsession.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -14,9 +14,11 @@
 class QMenu;
 class QMimeData;
 
-namespace kardo {
-
+namespace orv::editor::view {
 class LineLayout;
+} // namespace orv::editor::view
+
+namespace orv::editor::window {
 
 // The document box: a plain text box over a line buffer that gives back exactly the text it
 // was given. Each CR LF, lone LF and lone CR ends a line and is kept as it is; every other
@@ -34,7 +36,7 @@ public:
 
     // The exact text.
     QString text() const;
-    const LineBuffer& buffer() const { return m_session->buffer(); }
+    const document::LineBuffer& buffer() const { return m_session->buffer(); }
     editing::EditSession& session() { return *m_session; }
     const editing::EditSession& session() const { return *m_session; }
     // Replaces the whole text at once; the undo history starts afresh.
@@ -111,7 +113,7 @@ private:
     void followCursorChange();
 
     // Layout
-    LineLayout* layoutOf(qsizetype line) const;
+    view::LineLayout* layoutOf(qsizetype line) const;
     // The height of a line as the box stacks it (the last line with the bottom margin).
     qreal blockHeight(qsizetype line) const;
     qreal naturalHeight(qsizetype line) const;
@@ -161,7 +163,7 @@ private:
 
     qsizetype m_topLine = 0;
     bool m_adjustingScrollBars = false;
-    mutable QHash<qsizetype, LineLayout*> m_layouts;
+    mutable QHash<qsizetype, view::LineLayout*> m_layouts;
     // The line count that the layouts were made for.
     qsizetype m_layoutLineCount = 1;
     mutable qreal m_maxWidth = 0;
@@ -205,4 +207,4 @@ private:
     qsizetype m_lastAnchor = 0;
 };
 
-} // namespace kardo
+} // namespace orv::editor::window

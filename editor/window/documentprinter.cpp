@@ -1,4 +1,4 @@
-#include "window/documentprinter.h"
+#include "editor/window/documentprinter.h"
 
 #include <QMarginsF>
 #include <QPageLayout>
@@ -6,7 +6,7 @@
 #include <QPrinterInfo>
 #include <QTextLayout>
 
-namespace kardo {
+namespace orv::editor::window {
 
 static const QString kNoPrinter =
     QStringLiteral("既定のプリンターがないため、印刷できません。プリンターを設定してください。");
@@ -25,11 +25,11 @@ void DocumentPrinter::setOutputFile(const QString& pdfPath) {
     m_outputFile = pdfPath;
 }
 
-orv::Status DocumentPrinter::begin() {
+orv::core::Status DocumentPrinter::begin() {
     if (m_outputFile.isEmpty()) {
         const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
         if (printer.isNull())
-            return orv::Failure{kNoPrinter, {}, {}};
+            return orv::core::Failure{kNoPrinter, {}, {}};
         m_printer = std::make_unique<QPrinter>(printer, QPrinter::HighResolution);
     } else {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -41,10 +41,10 @@ orv::Status DocumentPrinter::begin() {
     if (!m_painter.begin(m_printer.get())) {
         const QString name = m_printer->printerName();
         m_printer.reset();
-        return orv::Failure{kCannotBegin, m_outputFile, name};
+        return orv::core::Failure{kCannotBegin, m_outputFile, name};
     }
     m_y = 0;
-    return orv::success();
+    return orv::core::success();
 }
 
 void DocumentPrinter::abandon() {
@@ -53,9 +53,9 @@ void DocumentPrinter::abandon() {
     m_printer.reset();
 }
 
-orv::Status DocumentPrinter::print(const QString& text, const QFont& font) {
+orv::core::Status DocumentPrinter::print(const QString& text, const QFont& font) {
     if (!m_painter.isActive()) {
-        orv::Status begun = begin();
+        orv::core::Status begun = begin();
         if (!begun)
             return begun;
     }
@@ -74,9 +74,9 @@ orv::Status DocumentPrinter::print(const QString& text, const QFont& font) {
     if (m_printer->printerState() == QPrinter::Error) {
         const QString name = m_printer->printerName();
         abandon();
-        return orv::Failure{kPrinterFailed, m_outputFile, name};
+        return orv::core::Failure{kPrinterFailed, m_outputFile, name};
     }
-    return orv::success();
+    return orv::core::success();
 }
 
 void DocumentPrinter::printLine(const QString& line, const QFont& font) {
@@ -108,15 +108,15 @@ void DocumentPrinter::printLine(const QString& line, const QFont& font) {
     }
 }
 
-orv::Status DocumentPrinter::finish() {
+orv::core::Status DocumentPrinter::finish() {
     if (!m_painter.isActive())
-        return orv::success();
+        return orv::core::success();
     const QString name = m_printer->printerName();
     const bool ended = m_painter.end() && m_printer->printerState() != QPrinter::Error;
     m_printer.reset();
     if (!ended)
-        return orv::Failure{kCannotFinish, m_outputFile, name};
-    return orv::success();
+        return orv::core::Failure{kCannotFinish, m_outputFile, name};
+    return orv::core::success();
 }
 
-} // namespace kardo
+} // namespace orv::editor::window

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/result.h"
+#include "common/core/result.h"
 
 #include <QFont>
 #include <QPainter>
@@ -10,7 +10,7 @@
 
 class QPrinter;
 
-namespace kardo {
+namespace orv::editor::window {
 
 // One print document for the default printer: begun by the first print(), added to by the
 // later ones, and handed to the printer by finish(). Each item starts on a new line; long lines
@@ -26,15 +26,15 @@ public:
     void setOutputFile(const QString& pdfPath);
 
     // Adds the text, followed by a line end, laid out in the font.
-    orv::Status print(const QString& text, const QFont& font);
+    orv::core::Status print(const QString& text, const QFont& font);
 
     // Ends the print document and hands it to the printer; nothing when none is open.
-    orv::Status finish();
+    orv::core::Status finish();
 
     bool isPrinting() const { return m_painter.isActive(); }
 
 private:
-    orv::Status begin();
+    orv::core::Status begin();
     void printLine(const QString& line, const QFont& font);
     void abandon();
 
@@ -44,4 +44,4 @@ private:
     qreal m_y = 0; // top of the next line on the current page, in device pixels
 };
 
-} // namespace kardo
+} // namespace orv::editor::window

@@ -1,17 +1,17 @@
-#include "window/form1.h"
+#include "editor/window/form1.h"
 
-#include "document/search.h"
-#include "kardo/version.h"
-#include "keep/safetynet.h"
-#include "panel/folderpanel.h"
-#include "platform/filedrop.h"
-#include "platform/geometry.h"
-#include "platform/line.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
-#include "window/documentbox.h"
-#include "window/documentprinter.h"
-#include "window/windowsystem.h"
+#include "common/panel/folderpanel.h"
+#include "common/platform/filedrop.h"
+#include "common/platform/geometry.h"
+#include "common/platform/line.h"
+#include "common/platform/messagebox.h"
+#include "common/platform/program.h"
+#include "editor/document/search.h"
+#include "editor/keep/safetynet.h"
+#include "editor/version.h"
+#include "editor/window/documentbox.h"
+#include "editor/window/documentprinter.h"
+#include "editor/window/windowsystem.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,11 +28,11 @@
 
 #include <limits>
 
-namespace kardo {
+namespace orv::editor::window {
 
 namespace {
 
-using orv::ui::element;
+using orv::platform::element;
 
 const QString kDocumentFont = QStringLiteral("ＭＳ ゴシック");
 constexpr double kDocumentFontSize = 11.25;
@@ -62,20 +62,20 @@ Form1::Form1(QWidget* parent)
     : QMainWindow(parent), m_printer(std::make_unique<DocumentPrinter>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(QIcon(QStringLiteral(":/kardo/kardo.png")));
-    setFont(orv::ui::makeFont(kWindowFont, kWindowFontSize));
+    setFont(orv::platform::makeFont(kWindowFont, kWindowFontSize));
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
     createMenus();
     createElements(client);
-    orv::ui::setClientSizeTwips(this, client, 11880, 8310, false);
+    orv::platform::setClientSizeTwips(this, client, 11880, 8310, false);
     // A value is never cut: the one-line boxes take any length, not Qt's default of 32767.
     for (QLineEdit* box : findChildren<QLineEdit*>())
         box->setMaxLength(std::numeric_limits<int>::max());
     move(0, 0);
 
-    setCaption(kStartCaption);
+    setCaption(document::kStartCaption);
     m_T->setFocus();
 
     // Keeps what the commands discard, and the changed document while it is open.
@@ -86,19 +86,19 @@ Form1::Form1(QWidget* parent)
     auto keep = [this] { m_net->keepDiscarded(); };
     connect(qApp, &QGuiApplication::commitDataRequest, this, keep, Qt::DirectConnection);
     connect(qApp, &QCoreApplication::aboutToQuit, this, keep);
-    new orv::ui::FileDropTarget(
+    new orv::platform::FileDropTarget(
         this, [] { return true; }, [this](const QString& path) { openPath(path); });
 }
 
 Form1::~Form1() = default;
 
 void Form1::createElements(QWidget* client) {
-    auto* line2 = new orv::ui::Line(client, QStringLiteral("Line2"), 0, 0, 11880, 0,
-                                    orv::ui::systemColor(14));
+    auto* line2 = new orv::platform::Line(client, QStringLiteral("Line2"), 0, 0, 11880, 0,
+                                          orv::platform::systemColor(14));
 
-    m_Drive1 = element<orv::ui::DriveList>(client, "Drive1", 120, 360, 2295, 300);
-    m_Dir1 = element<orv::ui::DirList>(client, "Dir1", 120, 840, 2295, 1140);
-    m_File1 = element<orv::ui::FileList>(client, "File1", 2520, 360, 2775, 1530);
+    m_Drive1 = element<orv::panel::DriveList>(client, "Drive1", 120, 360, 2295, 300);
+    m_Dir1 = element<orv::panel::DirList>(client, "Dir1", 120, 840, 2295, 1140);
+    m_File1 = element<orv::panel::FileList>(client, "File1", 2520, 360, 2775, 1530);
     m_Drive1->setAccessibleName(QStringLiteral("ドライブ"));
     m_Drive1->setAccessibleDescription(QStringLiteral("フォルダーを選ぶドライブの一覧"));
     m_Dir1->setAccessibleName(QStringLiteral("フォルダー"));
@@ -160,7 +160,7 @@ void Form1::createElements(QWidget* client) {
         frame->setStyleSheet(kFrameStyle);
 
     m_T = element<DocumentBox>(client, "T", 0, 2280, 11850, 5295);
-    m_T->setFont(orv::ui::makeFont(kDocumentFont, kDocumentFontSize));
+    m_T->setFont(orv::platform::makeFont(kDocumentFont, kDocumentFontSize));
     m_T->setAccessibleName(QStringLiteral("文書"));
     m_T->setAccessibleDescription(QStringLiteral("編集している文書の本文"));
 
@@ -185,8 +185,8 @@ void Form1::createElements(QWidget* client) {
     setTabOrder(command6, m_T4);
     setTabOrder(m_T4, command7);
 
-    orv::ui::connectFolderPanel(m_Drive1, m_Dir1, m_File1, this);
-    connect(m_File1, &orv::ui::FileList::clicked, this, &Form1::takeFileName);
+    orv::panel::connectFolderPanel(m_Drive1, m_Dir1, m_File1, this);
+    connect(m_File1, &orv::panel::FileList::clicked, this, &Form1::takeFileName);
     connect(command2, &QPushButton::clicked, this, &Form1::openFromButton);
     connect(command3, &QPushButton::clicked, this, &Form1::save);
     connect(command4, &QPushButton::clicked, this, &Form1::newFile);
@@ -245,8 +245,8 @@ void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool Form1::runFileCommand(const std::function<orv::Status()>& command) {
-    const orv::Status status = [&command] {
+bool Form1::runFileCommand(const std::function<orv::core::Status()>& command) {
+    const orv::core::Status status = [&command] {
         BusyCursor cursor;
         return command();
     }();
@@ -260,20 +260,20 @@ void Form1::replaceKeeping(const std::function<void()>& command) {
     m_net->setClean(document());
 }
 
-void Form1::reportIfFailed(const orv::Status& status) {
+void Form1::reportIfFailed(const orv::core::Status& status) {
     if (!status)
-        orv::ui::reportFailure(this, status.failure());
+        orv::platform::reportFailure(this, status.failure());
 }
 
 void Form1::openFromButton() {
-    open(OpenForm::Button);
+    open(document::OpenForm::Button);
 }
 
 void Form1::openFromMenu() {
-    open(OpenForm::Menu);
+    open(document::OpenForm::Menu);
 }
 
-void Form1::open(OpenForm form) {
+void Form1::open(document::OpenForm form) {
     // The document is discarded only when the file has been read; a failed Open keeps it.
     const QString previous = m_net->hasEdits() ? document() : QString();
     if (!runFileCommand([this, form] { return openDocument(*this, form); }))
@@ -285,8 +285,9 @@ void Form1::open(OpenForm form) {
 void Form1::openPath(const QString& path) {
     const QFileInfo info(path);
     const bool folder = info.isDir();
-    if (const orv::Status opened = m_Dir1->setPath(folder ? path : info.absolutePath()); !opened) {
-        orv::ui::reportFailure(this, opened.failure());
+    if (const orv::core::Status opened = m_Dir1->setPath(folder ? path : info.absolutePath());
+        !opened) {
+        orv::platform::reportFailure(this, opened.failure());
         return;
     }
     m_Drive1->selectDriveOf(m_Dir1->path());
@@ -307,17 +308,17 @@ void Form1::save() {
     // The text is put together once, for the Save and the safety net alike: an edited
     // document gives a new copy each time it is asked for.
     m_heldDocument = m_T->text();
-    if (runFileCommand([this] { return saveDocument(*this); }))
+    if (runFileCommand([this] { return document::saveDocument(*this); }))
         m_net->setSaved(*m_heldDocument);
     m_heldDocument.reset();
 }
 
 void Form1::newFile() {
-    replaceKeeping([this] { newDocument(*this); });
+    replaceKeeping([this] { document::newDocument(*this); });
 }
 
 void Form1::clearAll() {
-    replaceKeeping([this] { kardo::clearAll(*this); });
+    replaceKeeping([this] { orv::editor::document::clearAll(*this); });
 }
 
 void Form1::takeFileName() {
@@ -334,19 +335,19 @@ void Form1::applyFontSize() {
     bool ok = false;
     const float size = QLocale().toFloat(m_T3->text(), &ok);
     if (!ok) {
-        orv::ui::MsgBox(this,
-                        QStringLiteral("フォントサイズ「%1」は数ではありません。"
-                                       "ポイント数を数字で入力してください（例: 11.25）。")
-                            .arg(m_T3->text()),
-                        kAppTitle, orv::ui::BoxWarning);
+        orv::platform::MsgBox(this,
+                              QStringLiteral("フォントサイズ「%1」は数ではありません。"
+                                             "ポイント数を数字で入力してください（例: 11.25）。")
+                                  .arg(m_T3->text()),
+                              document::kAppTitle, orv::core::BoxWarning);
         return;
     }
     if (!(size > 0 && size <= kMaxFontSize)) {
-        orv::ui::MsgBox(this,
-                        QStringLiteral("フォントサイズ「%1」は使えません。"
-                                       "0 より大きく %2 以下のポイント数を入力してください。")
-                            .arg(m_T3->text(), QLocale().toString(kMaxFontSize)),
-                        kAppTitle, orv::ui::BoxWarning);
+        orv::platform::MsgBox(this,
+                              QStringLiteral("フォントサイズ「%1」は使えません。"
+                                             "0 より大きく %2 以下のポイント数を入力してください。")
+                                  .arg(m_T3->text(), QLocale().toString(kMaxFontSize)),
+                              document::kAppTitle, orv::core::BoxWarning);
         return;
     }
     QFont font = m_T->font();
@@ -355,7 +356,7 @@ void Form1::applyFontSize() {
 }
 
 void Form1::search() {
-    const QString position = QString::number(searchPosition(m_T->buffer(), m_T4->text()));
+    const QString position = QString::number(document::searchPosition(m_T->buffer(), m_T4->text()));
     m_z->setText(position);
     // A long number does not fit the label's fixed width: the tip shows it whole, and a screen
     // reader, which reads the label by its name, hears it in the name.
@@ -368,7 +369,7 @@ void Form1::print() {
 }
 
 void Form1::showCaution() {
-    orv::ui::MsgBox(this, kCautionText, kCautionTitle, orv::ui::BoxWarning);
+    orv::platform::MsgBox(this, kCautionText, kCautionTitle, orv::core::BoxWarning);
 }
 
 void Form1::showUsage() {
@@ -380,15 +381,16 @@ void Form1::showSupport() {
 }
 
 void Form1::showVersion() {
-    orv::ui::MsgBox(this,
-                    kAppTitle + QStringLiteral(" バージョン ") + QStringLiteral(KARDO_VERSION_TEXT),
-                    kVersionTitle, orv::ui::BoxPlain);
+    orv::platform::MsgBox(this,
+                          document::kAppTitle + QStringLiteral(" バージョン ") +
+                              QStringLiteral(KARDO_VERSION_TEXT),
+                          kVersionTitle, orv::core::BoxPlain);
 }
 
 void Form1::quit() {
     m_net->keepDiscarded();
     finishPrinting();
-    orv::ui::endProgram();
+    orv::platform::endProgram();
 }
 
 void Form1::finishPrinting() {
@@ -444,4 +446,4 @@ void Form1::setCaption(const QString& caption) {
     flushWindowSystem();
 }
 
-} // namespace kardo
+} // namespace orv::editor::window

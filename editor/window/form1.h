@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/document.h"
+#include "editor/document/document.h"
 
 #include <QMainWindow>
 
@@ -13,17 +13,17 @@ class QLineEdit;
 class QPushButton;
 class QGroupBox;
 
-namespace orv::ui {
+namespace orv::panel {
 class DriveList;
 class DirList;
 class FileList;
-} // namespace orv::ui
+} // namespace orv::panel
 
-namespace kardo {
-
-namespace keep {
+namespace orv::editor::keep {
 class SafetyNet;
-}
+} // namespace orv::editor::keep
+
+namespace orv::editor::window {
 
 class DocumentBox;
 class DocumentPrinter;
@@ -31,7 +31,7 @@ class DocumentPrinter;
 // The editor's only window: the document box, the folder browser panel with the file name
 // box, the buttons, the font name, font size and search groups, and the menus. It binds the
 // elements to the document operations and holds no rules of its own.
-class Form1 : public QMainWindow, private DocumentHost {
+class Form1 : public QMainWindow, private document::DocumentHost {
     Q_OBJECT
 public:
     explicit Form1(QWidget* parent = nullptr);
@@ -70,13 +70,13 @@ private:
     void showVersion();
     void quit();
 
-    void open(OpenForm form);
+    void open(document::OpenForm form);
     // Runs Open or Save under the wait cursor, then reports a failure; tells whether it worked.
-    bool runFileCommand(const std::function<orv::Status()>& command);
+    bool runFileCommand(const std::function<orv::core::Status()>& command);
     // Runs a command that replaces the document with a text of the program's, after the
     // safety net has kept the document if it was changed.
     void replaceKeeping(const std::function<void()>& command);
-    void reportIfFailed(const orv::Status& status);
+    void reportIfFailed(const orv::core::Status& status);
     void finishPrinting();
 
     // DocumentHost
@@ -93,9 +93,9 @@ private:
     void setCaption(const QString& caption) override;
 
     DocumentBox* m_T = nullptr;
-    orv::ui::DriveList* m_Drive1 = nullptr;
-    orv::ui::DirList* m_Dir1 = nullptr;
-    orv::ui::FileList* m_File1 = nullptr;
+    orv::panel::DriveList* m_Drive1 = nullptr;
+    orv::panel::DirList* m_Dir1 = nullptr;
+    orv::panel::FileList* m_File1 = nullptr;
     QLineEdit* m_fbox = nullptr;
     QLineEdit* m_T2 = nullptr;
     QLineEdit* m_T3 = nullptr;
@@ -108,4 +108,4 @@ private:
     keep::SafetyNet* m_net = nullptr;
 };
 
-} // namespace kardo
+} // namespace orv::editor::window

@@ -1,4 +1,4 @@
-#include "window/sessionend.h"
+#include "editor/window/sessionend.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-namespace kardo {
+namespace orv::editor::window {
 
 #ifdef Q_OS_UNIX
 
@@ -56,4 +56,4 @@ void endOnSignals(std::function<void()>) {}
 
 #endif
 
-} // namespace kardo
+} // namespace orv::editor::window

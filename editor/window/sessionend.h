@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace kardo {
+namespace orv::editor::window {
 
 // Runs `end` in the event loop when the process is asked to end by a signal: SIGTERM (the end
 // of the session, a shutdown), SIGHUP (its terminal or session went away) or SIGINT (Ctrl+C in
@@ -10,4 +10,4 @@ namespace kardo {
 // the quit command keeps. Call once, after the application object exists.
 void endOnSignals(std::function<void()> end);
 
-} // namespace kardo
+} // namespace orv::editor::window

@@ -1,4 +1,4 @@
-#include "window/windowsystem.h"
+#include "editor/window/windowsystem.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -9,7 +9,7 @@
 #include <xcb/xcb.h>
 #endif
 
-namespace kardo {
+namespace orv::editor::window {
 
 void flushWindowSystem() {
 #ifdef KARDO_HAVE_XCB
@@ -33,4 +33,4 @@ BusyCursor::~BusyCursor() {
     flushWindowSystem();
 }
 
-} // namespace kardo
+} // namespace orv::editor::window

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace kardo {
+namespace orv::editor::window {
 
 // Sends the window system what is queued for it now (a caption, a cursor), so that it shows
 // while a command is still busy and before the event loop next waits. Nothing where the window
@@ -16,4 +16,4 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-} // namespace kardo
+} // namespace orv::editor::window

@@ -1,9 +1,9 @@
-#include "frmabout.h"
+#include "player/about/frmabout.h"
 
-#include "orvello_version.h"
-#include "platform/geometry.h"
-#include "platform/taskbar.h"
-#include "resources/programicon.h"
+#include "common/platform/geometry.h"
+#include "common/platform/taskbar.h"
+#include "player/about/version.h"
+#include "player/resources/programicon.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 
-namespace orv::player {
+namespace orv::player::about {
 
 namespace {
 
@@ -34,35 +34,37 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     // Closing the main window leaves an open box, and the program, running.
     setAttribute(Qt::WA_QuitOnClose, true);
-    setWindowIcon(programIcon());
+    setWindowIcon(resources::programIcon());
     setModal(false);
-    ui::setClientSizeTwips(this, this, 5730, 2775, true);
+    platform::setClientSizeTwips(this, this, 5730, 2775, true);
 
-    m_cmdOK = ui::element<QPushButton>(this, "cmdOK", 4245, 2400, 1380, 345, QStringLiteral("OK"));
+    m_cmdOK =
+        platform::element<QPushButton>(this, "cmdOK", 4245, 2400, 1380, 345, QStringLiteral("OK"));
     connect(m_cmdOK, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_picIcon = ui::element<QLabel>(this, "picIcon", 240, 120, 540, 540);
-    m_picIcon->setPixmap(programPixmap());
+    m_picIcon = platform::element<QLabel>(this, "picIcon", 240, 120, 540, 540);
+    m_picIcon->setPixmap(resources::programPixmap());
     m_picIcon->adjustSize(); // the picture's size
     m_picIcon->setAccessibleName(QStringLiteral("orvello のアイコン"));
 
-    m_lblTitle = ui::element<QLabel>(this, "lblTitle", 1080, 120, 2520, 285);
-    m_lblTitle->setFont(ui::makeFont(kFont, 14.25, 700));
-    ui::setColors(m_lblTitle, QColor(0, 0, 0));
+    m_lblTitle = platform::element<QLabel>(this, "lblTitle", 1080, 120, 2520, 285);
+    m_lblTitle->setFont(platform::makeFont(kFont, 14.25, 700));
+    platform::setColors(m_lblTitle, QColor(0, 0, 0));
 
-    m_lblVersion = ui::element<QLabel>(this, "lblVersion", 1080, 480, 810, 225);
-    m_lblVersion->setFont(ui::makeFont(kFont, 11.25));
+    m_lblVersion = platform::element<QLabel>(this, "lblVersion", 1080, 480, 810, 225);
+    m_lblVersion->setFont(platform::makeFont(kFont, 11.25));
 
-    m_text1 = ui::element<QPlainTextEdit>(this, "Text1", 1080, 960, 4335, 1335);
+    m_text1 = platform::element<QPlainTextEdit>(this, "Text1", 1080, 960, 4335, 1335);
     m_text1->setPlainText(kNotice);
     m_text1->setReadOnly(true);
     m_text1->setFrameShape(QFrame::NoFrame);
-    ui::setColors(m_text1, QColor(), ui::systemColor(0));
+    platform::setColors(m_text1, QColor(), platform::systemColor(0));
     m_text1->setAccessibleName(QStringLiteral("著作権表示"));
     m_text1->setAccessibleDescription(QStringLiteral("このプログラムについてのお知らせです"));
 
-    m_label1 = ui::element<QLabel>(this, "Label1", 3480, 480, 870, 240, QStringLiteral("orvello"));
-    m_label1->setFont(ui::makeFont(kFont, 12));
+    m_label1 =
+        platform::element<QLabel>(this, "Label1", 3480, 480, 870, 240, QStringLiteral("orvello"));
+    m_label1->setFont(platform::makeFont(kFont, 12));
     m_label1->adjustSize();
 
     // OK first; Tab moves on to the notice only.
@@ -78,7 +80,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
                                         screen->availableGeometry()));
     }
     m_cmdOK->setFocus();
-    ui::keepOutOfTaskBar(this);
+    platform::keepOutOfTaskBar(this);
 }
 
 void frmAbout::load() {
@@ -92,4 +94,4 @@ void frmAbout::load() {
     m_lblTitle->adjustSize();
 }
 
-} // namespace orv::player
+} // namespace orv::player::about

@@ -6,7 +6,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace orv::player {
+namespace orv::player::about {
 
 // The player's information window: title, version and a notice. Modeless and owned by no
 // window; OK, Escape anywhere in it and its close box unload it.
@@ -26,4 +26,4 @@ private:
     QPushButton* m_cmdOK = nullptr;
 };
 
-} // namespace orv::player
+} // namespace orv::player::about

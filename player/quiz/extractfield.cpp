@@ -1,6 +1,6 @@
-#include "quiz/extractfield.h"
+#include "player/quiz/extractfield.h"
 
-namespace orv::quiz {
+namespace orv::player::quiz {
 
 Field ExtractField(QStringView quizText, QStringView marker, qsizetype offset,
                    Terminator terminator) {
@@ -59,4 +59,4 @@ qsizetype answerOffset(qint64 n) {
     return 1 + decimalLength(n) + 1 + 1; // the length of answerMarker(n) and one more
 }
 
-} // namespace orv::quiz
+} // namespace orv::player::quiz

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace orv::quiz {
+namespace orv::player::quiz {
 
 enum class Terminator { CrLf, Semicolon };
 
@@ -37,4 +37,4 @@ qsizetype questionOffset(qint64 n);
 QString answerMarker(qint64 n);
 qsizetype answerOffset(qint64 n);
 
-} // namespace orv::quiz
+} // namespace orv::player::quiz

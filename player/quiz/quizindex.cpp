@@ -1,8 +1,8 @@
-#include "quiz/quizindex.h"
+#include "player/quiz/quizindex.h"
 
 #include <algorithm>
 
-namespace orv::quiz {
+namespace orv::player::quiz {
 
 namespace {
 
@@ -156,4 +156,4 @@ Field QuizIndex::fieldAt(qsizetype markerAt, qsizetype offset, Terminator termin
     return quiz::fieldAt(m_text, markerAt, offset, terminator);
 }
 
-} // namespace orv::quiz
+} // namespace orv::player::quiz

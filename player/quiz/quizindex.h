@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quiz/extractfield.h"
+#include "player/quiz/extractfield.h"
 
 #include <QHash>
 #include <QString>
@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-namespace orv::quiz {
+namespace orv::player::quiz {
 
 // Where each marker of a quiz text first occurs, found in one pass over the text, so that a
 // value is taken in time that does not grow with the text. extract() gives exactly what
@@ -63,4 +63,4 @@ private:
     std::array<qsizetype, 2> m_seen{0, 0};
 };
 
-} // namespace orv::quiz
+} // namespace orv::player::quiz

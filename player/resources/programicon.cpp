@@ -1,4 +1,4 @@
-#include "programicon.h"
+#include "player/resources/programicon.h"
 
 // The resources live in a static library: register them before the first use.
 static void initResources() {
@@ -9,7 +9,7 @@ static void initResources() {
     (void)done;
 }
 
-namespace orv::player {
+namespace orv::player::resources {
 
 QPixmap programPixmap() {
     initResources();
@@ -20,4 +20,4 @@ QIcon programIcon() {
     return QIcon(programPixmap());
 }
 
-} // namespace orv::player
+} // namespace orv::player::resources

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/result.h"
-#include "quiz/quizindex.h"
+#include "common/core/result.h"
+#include "player/quiz/quizindex.h"
 
 #include <QString>
 
-namespace orv::testrun {
+namespace orv::player::testrun {
 
 // The test state of one player and the effects that the operations ask for. The main window
 // implements it over its elements; a test implements it over plain values.
@@ -46,9 +46,9 @@ public:
     // A modal box with one OK button; returns when it has been dismissed.
     virtual void showMessage(const QString& text, const QString& title, int style) = 0;
     // A failure the command stops at, with optional selectable details.
-    virtual void showFailure(const Failure& failure, const QString& details = {}) = 0;
+    virtual void showFailure(const core::Failure& failure, const QString& details = {}) = 0;
     // Ends the program; the operation returns right after asking.
     virtual void endProgram() = 0;
 };
 
-} // namespace orv::testrun
+} // namespace orv::player::testrun

@@ -1,10 +1,10 @@
-#include "testrun.h"
+#include "player/testrun/testrun.h"
 
-#include "codec/fold.h"
-#include "core/boxstyle.h"
-#include "keep/keptcopy.h"
-#include "quiz/extractfield.h"
-#include "textfile/textfile.h"
+#include "common/codec/fold.h"
+#include "common/core/boxstyle.h"
+#include "common/keep/keptcopy.h"
+#include "common/textfile/textfile.h"
+#include "player/quiz/extractfield.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <optional>
 
-namespace orv::testrun {
+namespace orv::player::testrun {
 
 namespace {
 
@@ -31,7 +31,7 @@ QString joinPath(const QString& folder, const QString& name) {
 
 // A format error: the box, then the end of the program.
 void failFormat(TestHost& host, const QString& text, const QString& title) {
-    host.showMessage(text, title, BoxPlain);
+    host.showMessage(text, title, core::BoxPlain);
     host.endProgram();
 }
 
@@ -133,14 +133,14 @@ void writeGradeReport(TestHost& host) {
     // A drive that went away leaves its bare mount point, on another disk: the report is not
     // written there but kept as any report that cannot be written.
     const QString problem = host.folderProblem();
-    const Status written =
-        problem.isEmpty()
-            ? WriteTextFile(path, report)
-            : Status(Failure{QStringLiteral("ファイルに書き込めませんでした。"), path, problem});
+    const core::Status written =
+        problem.isEmpty() ? textfile::WriteTextFile(path, report)
+                          : core::Status(core::Failure{
+                                QStringLiteral("ファイルに書き込めませんでした。"), path, problem});
     if (!written) {
         // The results exist nowhere else: a copy is kept where the player keeps its state, and
         // the box gives them to copy too.
-        const Result<QString> kept = keep::writeNewCopy(
+        const core::Result<QString> kept = keep::writeNewCopy(
             keptReportsFolder(), QDateTime::currentDateTime(), host.selectedFileName(), report);
         const QString what =
             kept ? QStringLiteral("成績表を書きこめませんでした。成績表の控えを「%1」に保存しま"
@@ -163,7 +163,7 @@ QString reportPath(const TestHost& host) {
 }
 
 bool answerMatches(const QString& typed, const QString& right) {
-    return cp932::foldToCodePage(typed) == right;
+    return codec::foldToCodePage(typed) == right;
 }
 
 void loadQuiz(TestHost& host) {
@@ -171,9 +171,9 @@ void loadQuiz(TestHost& host) {
     const QString path = joinPath(host.folderPath(), fileName);
 
     // Read before clearing, so that a file that cannot be read leaves the previous quiz.
-    Result<QString> read = ReadTextFile(path);
+    core::Result<QString> read = textfile::ReadTextFile(path);
     if (!read) {
-        Failure failure = read.failure();
+        core::Failure failure = read.failure();
         failure.what = QStringLiteral("問題ファイルを読みこめませんでした。");
         failure.path = path;
         host.showFailure(failure);
@@ -236,7 +236,7 @@ void startTest(TestHost& host) {
     if (message.value) {
         host.showMessage(*message.value,
                          messageTitle.value.value_or(QStringLiteral("作者よりメッセージ")),
-                         BoxPlain);
+                         core::BoxPlain);
     }
 
     const auto question = takeQuestion(host, *index, 1, kMainError);
@@ -286,7 +286,7 @@ void answer(TestHost& host) {
     if (!next.value) {
         host.setQuestionNumber(QString::number(*m - 1));
         host.showMessage(QStringLiteral("テストは以上で終了です。成績表を生成します。"),
-                         QStringLiteral("テスト終了"), BoxPlain);
+                         QStringLiteral("テスト終了"), core::BoxPlain);
         appendToReport(host, {kCrLf, u"以上"});
         writeGradeReport(host);
         host.endProgram();
@@ -295,4 +295,4 @@ void answer(TestHost& host) {
     host.setQuestion(*next.value);
 }
 
-} // namespace orv::testrun
+} // namespace orv::player::testrun

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "testhost.h"
+#include "player/testrun/testhost.h"
 
 #include <QString>
 
 // The test run: loading a quiz, starting the test, marking each answer and writing the grade
 // report. Each operation runs on the state that the host holds and keeps nothing itself.
-namespace orv::testrun {
+namespace orv::player::testrun {
 
 // Reads the selected quiz file into the quiz text and shows its title and author. A file that
 // cannot be read leaves every field as it was and is reported; the player goes on.
@@ -30,4 +30,4 @@ QString keptReportsFolder();
 // input methods' JIS forms into the code page's own, and nothing else.
 bool answerMatches(const QString& typed, const QString& right);
 
-} // namespace orv::testrun
+} // namespace orv::player::testrun

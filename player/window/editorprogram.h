@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace orv::player {
+namespace orv::player::window {
 
 // The editor's executable, looked for in the folder that the file list shows.
 #ifdef Q_OS_WIN
@@ -11,4 +11,4 @@ inline const QString kEditorExecutable = QStringLiteral("kardo.exe");
 inline const QString kEditorExecutable = QStringLiteral("kardo");
 #endif
 
-} // namespace orv::player
+} // namespace orv::player::window

@@ -1,16 +1,16 @@
-#include "form1.h"
+#include "player/window/form1.h"
 
-#include "about/frmabout.h"
-#include "editorprogram.h"
-#include "hiddenfield.h"
-#include "panel/folderpanel.h"
-#include "platform/filedrop.h"
-#include "platform/geometry.h"
-#include "platform/line.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
-#include "resources/programicon.h"
-#include "testrun/testrun.h"
+#include "common/panel/folderpanel.h"
+#include "common/platform/filedrop.h"
+#include "common/platform/geometry.h"
+#include "common/platform/line.h"
+#include "common/platform/messagebox.h"
+#include "common/platform/program.h"
+#include "player/about/frmabout.h"
+#include "player/resources/programicon.h"
+#include "player/testrun/testrun.h"
+#include "player/window/editorprogram.h"
+#include "player/window/hiddenfield.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,7 +24,7 @@
 
 #include <limits>
 
-namespace orv::player {
+namespace orv::player::window {
 
 namespace {
 
@@ -33,14 +33,14 @@ constexpr int kLabel4Left = 720;
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
               int height) {
-    auto* l = ui::element<QLabel>(parent, name, left, top, width, height, text);
+    auto* l = platform::element<QLabel>(parent, name, left, top, width, height, text);
     l->adjustSize(); // its size follows its text
     return l;
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int left, int top,
                     int width, int height) {
-    auto* b = ui::element<QPushButton>(parent, name, left, top, width, height, text);
+    auto* b = platform::element<QPushButton>(parent, name, left, top, width, height, text);
     b->setAutoDefault(false); // Enter presses no button
     b->setDefault(false);
     return b;
@@ -68,7 +68,7 @@ void describe(QWidget* widget, const QString& name, const QString& description) 
 Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ORVELLO Ver1.10"));
-    setWindowIcon(programIcon());
+    setWindowIcon(resources::programIcon());
     // Fixed single border with the system menu and close box, but no minimize or maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -77,14 +77,14 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
-    ui::setClientSizeTwips(this, client, 4695, 4995, true);
+    platform::setClientSizeTwips(this, client, 4695, 4995, true);
     createElements();
     // A value is never cut: the one-line boxes take any length, not Qt's default of 32767.
     for (QLineEdit* box : findChildren<QLineEdit*>())
         box->setMaxLength(std::numeric_limits<int>::max());
     arrangeTabOrder();
     // Files are taken only while the panel is there to choose one, not in the middle of a test.
-    new ui::FileDropTarget(
+    new platform::FileDropTarget(
         this, [this] { return !m_file1->isHidden(); },
         [this](const QString& path) { openPath(path); });
 
@@ -129,11 +129,11 @@ void Form1::createElements() {
     QWidget* c = centralWidget();
 
     m_label1 = label(c, "Label1", QStringLiteral("ファイル名："), 360, 120, 885, 180);
-    m_drive1 = ui::element<ui::DriveList>(c, "Drive1", 0, 120, 1815, 300);
-    m_dir1 = ui::element<ui::DirList>(c, "Dir1", 0, 480, 1815, 1560);
-    m_file1 = ui::element<ui::FileList>(c, "File1", 1920, 120, 2775, 1890);
+    m_drive1 = platform::element<panel::DriveList>(c, "Drive1", 0, 120, 1815, 300);
+    m_dir1 = platform::element<panel::DirList>(c, "Dir1", 0, 480, 1815, 1560);
+    m_file1 = platform::element<panel::FileList>(c, "File1", 1920, 120, 2775, 1890);
     m_file1->setPattern(QStringLiteral("*.orv"));
-    ui::connectFolderPanel(m_drive1, m_dir1, m_file1, this);
+    panel::connectFolderPanel(m_drive1, m_dir1, m_file1, this);
     describe(m_drive1, QStringLiteral("ドライブ"),
              QStringLiteral("問題ファイルのあるドライブを選びます"));
     describe(m_dir1, QStringLiteral("フォルダー"),
@@ -141,53 +141,53 @@ void Form1::createElements() {
     describe(m_file1, QStringLiteral("問題ファイル"),
              QStringLiteral("開いているフォルダーの問題ファイル (.orv) です。選ぶと読みこみます"));
 
-    m_line1 = new ui::Line(c, QStringLiteral("Line1"), 0, 0, 4680, 0);
-    m_line2 = new ui::Line(c, QStringLiteral("Line2"), 0, 2280, 4680, 2280);
+    m_line1 = new platform::Line(c, QStringLiteral("Line1"), 0, 0, 4680, 0);
+    m_line2 = new platform::Line(c, QStringLiteral("Line2"), 0, 2280, 4680, 2280);
     m_label2 = label(c, "Label2", QStringLiteral("テスト情報"), 1800, 2400, 810, 180);
 
-    m_text2 = ui::element<QLineEdit>(c, "Text2", 0, 2640, 4695, 495);
+    m_text2 = platform::element<QLineEdit>(c, "Text2", 0, 2640, 4695, 495);
     m_text2->setReadOnly(true);
     m_text2->setAlignment(Qt::AlignCenter);
-    m_text2->setFont(ui::makeFont(kFont, 18, 700, true));
-    ui::setColors(m_text2, QColor(255, 0, 0), ui::systemColor(4));
+    m_text2->setFont(platform::makeFont(kFont, 18, 700, true));
+    platform::setColors(m_text2, QColor(255, 0, 0), platform::systemColor(4));
     describe(m_text2, QStringLiteral("テストのタイトル"),
              QStringLiteral("読みこんだ問題ファイルのタイトルです"));
 
-    m_text3 = ui::element<QLineEdit>(c, "Text3", 0, 3360, 4695, 375);
+    m_text3 = platform::element<QLineEdit>(c, "Text3", 0, 3360, 4695, 375);
     m_text3->setAlignment(Qt::AlignCenter);
-    m_text3->setFont(ui::makeFont(kFont, 14.25, 700, true));
-    ui::setColors(m_text3, QColor(0, 0, 255), ui::systemColor(0));
+    m_text3->setFont(platform::makeFont(kFont, 14.25, 700, true));
+    platform::setColors(m_text3, QColor(0, 0, 255), platform::systemColor(0));
     describe(m_text3, QStringLiteral("作者名"),
              QStringLiteral("読みこんだ問題ファイルの作者名です"));
 
     m_command2 = button(c, "Command2", QStringLiteral("開始"), 1560, 3840, 1575, 375);
-    m_line3 = new ui::Line(c, QStringLiteral("Line3"), 0, 4320, 4680, 4320);
+    m_line3 = new platform::Line(c, QStringLiteral("Line3"), 0, 4320, 4680, 4320);
     m_command3 = button(c, "Command3", QStringLiteral("終了"), 1800, 4440, 1095, 495);
 
     m_label3 = label(c, "Label3", QStringLiteral("1"), 240, 120, 240, 495);
-    m_label3->setFont(ui::makeFont(kFont, 24));
-    ui::setColors(m_label3, QColor(128, 0, 0));
+    m_label3->setFont(platform::makeFont(kFont, 24));
+    platform::setColors(m_label3, QColor(128, 0, 0));
     m_label3->adjustSize();
     m_label4 = label(c, "Label4", QStringLiteral("問目"), kLabel4Left, 120, 960, 495);
-    m_label4->setFont(ui::makeFont(kFont, 24));
+    m_label4->setFont(platform::makeFont(kFont, 24));
     m_label4->adjustSize();
 
-    m_text4 = ui::element<QPlainTextEdit>(c, "Text4", 360, 600, 3975, 3255);
+    m_text4 = platform::element<QPlainTextEdit>(c, "Text4", 360, 600, 3975, 3255);
     m_text4->setReadOnly(true);
     m_text4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_text4->setFont(ui::makeFont(kFont, 11.25));
-    ui::setColors(m_text4, QColor(), ui::systemColor(0));
+    m_text4->setFont(platform::makeFont(kFont, 11.25));
+    platform::setColors(m_text4, QColor(), platform::systemColor(0));
     describe(m_text4, QStringLiteral("問題"), QStringLiteral("いま答える問題の文です"));
 
-    m_text5 = ui::element<QLineEdit>(c, "Text5", 360, 3960, 3975, 375);
-    m_text5->setFont(ui::makeFont(kFont, 11.25));
+    m_text5 = platform::element<QLineEdit>(c, "Text5", 360, 3960, 3975, 375);
+    m_text5->setFont(platform::makeFont(kFont, 11.25));
     describe(m_text5, QStringLiteral("解答"),
              QStringLiteral("答えを入力して「回答」ボタンを押します"));
 
     m_command4 = button(c, "Command4", QStringLiteral("回答"), 1680, 4440, 1335, 495);
 
-    m_text6 = ui::element<HiddenField>(c, "Text6", 4320, 120, 255, 270);
-    m_text7 = ui::element<HiddenField>(c, "Text7", 120, 1680, 255, 270);
+    m_text6 = platform::element<HiddenField>(c, "Text6", 4320, 120, 255, 270);
+    m_text7 = platform::element<HiddenField>(c, "Text7", 120, 1680, 255, 270);
 
     hideAll({m_label3, m_label4, m_text4, m_text5, m_command4});
     // Labels and lines lie beneath every other element.
@@ -196,7 +196,7 @@ void Form1::createElements() {
         w->lower();
     }
 
-    connect(m_file1, &ui::FileList::clicked, this, &Form1::loadQuiz);
+    connect(m_file1, &panel::FileList::clicked, this, &Form1::loadQuiz);
     connect(m_command2, &QPushButton::clicked, this, &Form1::start);
     connect(m_command3, &QPushButton::clicked, this, &Form1::quit);
     connect(m_command4, &QPushButton::clicked, this, &Form1::answer);
@@ -223,8 +223,8 @@ void Form1::switchToAnswering() {
 void Form1::openPath(const QString& path) {
     const QFileInfo info(path);
     const bool folder = info.isDir();
-    if (const Status opened = m_dir1->setPath(folder ? path : info.absolutePath()); !opened) {
-        ui::reportFailure(this, opened.failure());
+    if (const core::Status opened = m_dir1->setPath(folder ? path : info.absolutePath()); !opened) {
+        platform::reportFailure(this, opened.failure());
         return;
     }
     m_drive1->selectDriveOf(m_dir1->path());
@@ -238,7 +238,7 @@ void Form1::openPath(const QString& path) {
             what = QStringLiteral("問題ファイル（.orv）ではないので、読みこめません。");
         else if (info.exists())
             what = QStringLiteral("隠しファイルは一覧に出ないので、読みこめません。");
-        ui::reportFailure(this, Failure{what, path, {}});
+        platform::reportFailure(this, core::Failure{what, path, {}});
         return;
     }
     m_file1->setCurrentItem(listed.first());
@@ -260,15 +260,15 @@ void Form1::answer() {
 }
 
 void Form1::startEditor() {
-    const Status listed = m_file1->setPath(m_dir1->path());
+    const core::Status listed = m_file1->setPath(m_dir1->path());
     if (!listed) {
-        ui::reportFailure(this, listed.failure());
+        platform::reportFailure(this, listed.failure());
         return;
     }
-    const Status started =
-        ui::startProgramMinimized(m_file1->path() + QLatin1Char('/') + kEditorExecutable);
+    const core::Status started =
+        platform::startProgramMinimized(m_file1->path() + QLatin1Char('/') + kEditorExecutable);
     if (!started) {
-        ui::reportFailure(this, started.failure());
+        platform::reportFailure(this, started.failure());
     }
 }
 
@@ -278,14 +278,14 @@ void Form1::showAbout() {
         m_about->activateWindow();
         return;
     }
-    m_about = new frmAbout();
+    m_about = new about::frmAbout();
     m_about->setAttribute(Qt::WA_DeleteOnClose);
     m_about->show();
     m_about->activateWindow(); // window managers may leave a new tool window unfocused
 }
 
 void Form1::quit() {
-    ui::endProgram();
+    platform::endProgram();
 }
 
 QString Form1::quizText() const {
@@ -315,7 +315,7 @@ void Form1::setQuestionNumber(const QString& text) {
     m_label3->adjustSize();
     // A longer number pushes "問目" to the right instead of running into it.
     m_label4->move(
-        qMax(ui::twipsToPixelsX(m_label4, kLabel4Left), m_label3->geometry().right() + 1),
+        qMax(platform::twipsToPixelsX(m_label4, kLabel4Left), m_label3->geometry().right() + 1),
         m_label4->y());
 }
 
@@ -351,15 +351,15 @@ QString Form1::folderProblem() const {
 }
 
 void Form1::showMessage(const QString& text, const QString& title, int style) {
-    ui::MsgBox(this, text, title, style);
+    platform::MsgBox(this, text, title, style);
 }
 
-void Form1::showFailure(const Failure& failure, const QString& details) {
-    ui::reportFailure(this, failure, details);
+void Form1::showFailure(const core::Failure& failure, const QString& details) {
+    platform::reportFailure(this, failure, details);
 }
 
 void Form1::endProgram() {
-    ui::endProgram();
+    platform::endProgram();
 }
 
-} // namespace orv::player
+} // namespace orv::player::window

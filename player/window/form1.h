@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testrun/testhost.h"
+#include "player/testrun/testhost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -11,17 +11,23 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace orv::ui {
+namespace orv::panel {
 class DirList;
 class DriveList;
 class FileList;
-class Line;
-} // namespace orv::ui
+} // namespace orv::panel
 
-namespace orv::player {
+namespace orv::platform {
+class Line;
+} // namespace orv::platform
+
+namespace orv::player::about {
+class frmAbout;
+} // namespace orv::player::about
+
+namespace orv::player::window {
 
 class HiddenField;
-class frmAbout;
 
 // The player's main window: the folder browser panel, the quiz's title and author, the
 // question and the answer, and the two hidden fields of the test state. It binds its elements
@@ -71,20 +77,20 @@ private:
     QString selectedFileName() const override;
     QString folderProblem() const override;
     void showMessage(const QString& text, const QString& title, int style) override;
-    void showFailure(const Failure& failure, const QString& details) override;
+    void showFailure(const core::Failure& failure, const QString& details) override;
     void endProgram() override;
 
     QLabel* m_label1 = nullptr;
-    ui::DriveList* m_drive1 = nullptr;
-    ui::DirList* m_dir1 = nullptr;
-    ui::FileList* m_file1 = nullptr;
-    ui::Line* m_line1 = nullptr;
-    ui::Line* m_line2 = nullptr;
+    panel::DriveList* m_drive1 = nullptr;
+    panel::DirList* m_dir1 = nullptr;
+    panel::FileList* m_file1 = nullptr;
+    platform::Line* m_line1 = nullptr;
+    platform::Line* m_line2 = nullptr;
     QLabel* m_label2 = nullptr;
     QLineEdit* m_text2 = nullptr;
     QLineEdit* m_text3 = nullptr;
     QPushButton* m_command2 = nullptr;
-    ui::Line* m_line3 = nullptr;
+    platform::Line* m_line3 = nullptr;
     QPushButton* m_command3 = nullptr;
     QLabel* m_label3 = nullptr;
     QLabel* m_label4 = nullptr;
@@ -95,7 +101,7 @@ private:
     HiddenField* m_text7 = nullptr;
     quiz::QuizIndex m_quizIndex; // of the text in Text6
 
-    QPointer<frmAbout> m_about;
+    QPointer<about::frmAbout> m_about;
 };
 
-} // namespace orv::player
+} // namespace orv::player::window

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace orv::player {
+namespace orv::player::window {
 
 // A text box that is never shown and only holds a text for the program, exactly as given:
 // line ends and every other character stay as they are.
@@ -22,4 +22,4 @@ private:
     QString m_text;
 };
 
-} // namespace orv::player
+} // namespace orv::player::window

@@ -5,8 +5,8 @@
 #include <QByteArray>
 
 // Byte fixtures of the player's tests, which write and read them with the shared helpers.
-using orv::testing::readBytes;
-using orv::testing::writeBytes;
+using orv::testsupport::readBytes;
+using orv::testsupport::writeBytes;
 
 // The sample quiz of the documentation, and its grade report in code page 932 after the
 // answers Paris and tokyo.

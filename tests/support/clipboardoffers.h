@@ -11,7 +11,7 @@
 
 // What a clipboard, the primary selection or a drag can offer a text box, and the ways in which
 // a user hands it over: for tests that paste and drop into the windows' real elements.
-namespace orv::testing {
+namespace orv::testsupport {
 
 enum class Offer {
     Cleared,    // nobody holds the clipboard
@@ -176,8 +176,8 @@ inline void handOver(Offer what, Way way, QWidget* target, QWidget* area, QPoint
     }
 }
 
-} // namespace orv::testing
+} // namespace orv::testsupport
 
 // Both go into test data tables.
-Q_DECLARE_METATYPE(orv::testing::Offer)
-Q_DECLARE_METATYPE(orv::testing::Way)
+Q_DECLARE_METATYPE(orv::testsupport::Offer)
+Q_DECLARE_METATYPE(orv::testsupport::Way)

@@ -1,10 +1,10 @@
-#include "testfiles.h"
+#include "tests/support/testfiles.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 
-namespace orv::testing {
+namespace orv::testsupport {
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -35,4 +35,4 @@ QString pdfText(const QString& path) {
         {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
 }
 
-} // namespace orv::testing
+} // namespace orv::testsupport

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // Files for tests: bytes written and read as they are, and the text of a PDF file.
-namespace orv::testing {
+namespace orv::testsupport {
 
 // Makes the file hold exactly these bytes; a file that cannot be written fails the running test.
 void writeBytes(const QString& path, const QByteArray& bytes);
@@ -19,4 +19,4 @@ QString popplerOutput(const QString& tool, const QStringList& arguments);
 // The text of a PDF file (pdftotext, UTF-8), empty when it cannot be read.
 QString pdfText(const QString& path);
 
-} // namespace orv::testing
+} // namespace orv::testsupport

@@ -1,4 +1,4 @@
-#include "cli/commandline.h"
+#include "common/cli/commandline.h"
 
 #include <QLocale>
 #include <QTest>

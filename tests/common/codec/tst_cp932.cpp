@@ -1,9 +1,9 @@
-#include "codec/cp932.h"
+#include "common/codec/cp932.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
-using namespace orv;
+using namespace orv::codec;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -20,18 +20,18 @@ bool isLead(quint8 b) {
 // Checks that encoding the decoded bytes gives back every byte, apart from the duplicate codes
 // of the code page, which may come back as the code that Windows prefers for the character.
 void verifyLossless(const QByteArray& bytes) {
-    const QString text = cp932::decode(bytes);
+    const QString text = orv::codec::decode(bytes);
     for (QChar c : text) {
         QVERIFY2(!c.isSurrogate(), "decoding made a surrogate");
     }
-    const QByteArray again = cp932::encode(text);
-    QCOMPARE(cp932::decode(again), text);
+    const QByteArray again = orv::codec::encode(text);
+    QCOMPARE(orv::codec::decode(again), text);
     QCOMPARE(again.size(), bytes.size());
     qsizetype i = 0;
     while (i < bytes.size()) {
         const auto b = quint8(bytes[i]);
         qsizetype unit = 1;
-        if (isLead(b) && i + 1 < bytes.size() && cp932::decode(bytes.mid(i, 2)).size() == 1) {
+        if (isLead(b) && i + 1 < bytes.size() && orv::codec::decode(bytes.mid(i, 2)).size() == 1) {
             unit = 2;
         }
         if (again.mid(i, unit) != bytes.mid(i, unit)) {
@@ -100,7 +100,7 @@ void TestCp932::decode_data() {
 void TestCp932::decode() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QCOMPARE(cp932::decode(bytes), text);
+    QCOMPARE(orv::codec::decode(bytes), text);
 }
 
 void TestCp932::encode_data() {
@@ -140,7 +140,7 @@ void TestCp932::encode_data() {
 void TestCp932::encode() {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(cp932::encode(text), bytes);
+    QCOMPARE(orv::codec::encode(text), bytes);
 }
 
 void TestCp932::duplicatesEncodeToThePreferredCode_data() {
@@ -170,7 +170,7 @@ void TestCp932::duplicatesEncodeToThePreferredCode_data() {
 void TestCp932::duplicatesEncodeToThePreferredCode() {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, preferred);
-    QCOMPARE(cp932::encode(cp932::decode(bytes)), preferred);
+    QCOMPARE(orv::codec::encode(orv::codec::decode(bytes)), preferred);
 }
 
 void TestCp932::everyCodeRoundTrips() {
@@ -223,21 +223,21 @@ void TestCp932::randomBytesRoundTrip() {
 void TestCp932::decodeIntoCarriesALeadByteAcrossPieces() {
     const QByteArray bytes =
         QByteArray::fromHex("4182A0955C0D81") + "x" + QByteArray::fromHex("8540FA40B1E0");
-    const QString whole = cp932::decode(bytes);
+    const QString whole = orv::codec::decode(bytes);
     for (qsizetype split = 0; split <= bytes.size(); ++split) {
         QList<char16_t> out(bytes.size());
         qsizetype used = -1;
-        char16_t* end = cp932::decodeInto(bytes.first(split), out.data(), false, &used);
+        char16_t* end = orv::codec::decodeInto(bytes.first(split), out.data(), false, &used);
         QVERIFY(used == split || used == split - 1);
-        end = cp932::decodeInto(bytes.sliced(used), end, true, nullptr);
+        end = orv::codec::decodeInto(bytes.sliced(used), end, true, nullptr);
         const QString pieced = QString::fromUtf16(out.constData(), end - out.constData());
         QCOMPARE(pieced, whole);
     }
 }
 
 void TestCp932::emptyInput() {
-    QCOMPARE(cp932::decode(QByteArrayView()), QString());
-    QCOMPARE(cp932::encode(QStringView()), QByteArray());
+    QCOMPARE(orv::codec::decode(QByteArrayView()), QString());
+    QCOMPARE(orv::codec::encode(QStringView()), QByteArray());
 }
 
 QTEST_APPLESS_MAIN(TestCp932)

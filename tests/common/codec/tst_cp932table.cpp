@@ -1,4 +1,4 @@
-#include "codec/cp932.h"
+#include "common/codec/cp932.h"
 
 #include <QFile>
 #include <QProcess>
@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-using namespace orv;
+using namespace orv::codec;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -126,7 +126,7 @@ void TestCp932Table::tableAgreesWithGlibc() {
     QStringList differences;
 
     const auto decodeBoth = [&](const QByteArray& bytes) {
-        const QString ours = cp932::decode(bytes);
+        const QString ours = orv::codec::decode(bytes);
         const auto theirs = decoder.convert(bytes);
         const QString glibc =
             theirs ? QString::fromUtf16(reinterpret_cast<const char16_t*>(theirs->constData()),
@@ -158,7 +158,7 @@ void TestCp932Table::tableAgreesWithGlibc() {
             continue;
         }
         const QString text{QChar(char16_t(c))};
-        const QByteArray ours = cp932::encode(text);
+        const QByteArray ours = orv::codec::encode(text);
         const auto theirs =
             encoder.convert(QByteArray(reinterpret_cast<const char*>(text.utf16()), 2));
         if (theirs ? ours != *theirs : ours != "?" && !knownEncodeDifference(char16_t(c), ours)) {

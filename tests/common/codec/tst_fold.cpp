@@ -1,9 +1,9 @@
-#include "codec/cp932.h"
-#include "codec/fold.h"
+#include "common/codec/cp932.h"
+#include "common/codec/fold.h"
 
 #include <QTest>
 
-using namespace orv;
+using namespace orv::codec;
 using namespace Qt::StringLiterals;
 
 class TestFold : public QObject {
@@ -33,9 +33,9 @@ void TestFold::foldsTheNineJisVariants_data() {
 void TestFold::foldsTheNineJisVariants() {
     QFETCH(QString, typed);
     QFETCH(QString, folded);
-    QCOMPARE(cp932::foldToCodePage(typed), folded);
+    QCOMPARE(orv::codec::foldToCodePage(typed), folded);
     // Folding gives the text that reading the typed text's file back would give.
-    QCOMPARE(cp932::decode(cp932::encode(typed)), folded);
+    QCOMPARE(orv::codec::decode(orv::codec::encode(typed)), folded);
 }
 
 void TestFold::leavesEverythingElse() {
@@ -44,8 +44,8 @@ void TestFold::leavesEverythingElse() {
     const QString text = u"\uFF5E\u2225\uFF0D\uFFE0\uFFE1\uFFE2\u2015\\~"
                          u"\u301B\u301D\u2015\u2013\u00A1\u00A4\u00A6\uFF21A\uFF71\u30A2"
                          u"\U00020B9F"_s;
-    QCOMPARE(cp932::foldToCodePage(text), text);
-    QCOMPARE(cp932::foldToCodePage(QStringView()), QString());
+    QCOMPARE(orv::codec::foldToCodePage(text), text);
+    QCOMPARE(orv::codec::foldToCodePage(QStringView()), QString());
 }
 
 QTEST_APPLESS_MAIN(TestFold)

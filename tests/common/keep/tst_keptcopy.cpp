@@ -1,5 +1,5 @@
-#include "codec/cp932.h"
-#include "keep/keptcopy.h"
+#include "common/codec/cp932.h"
+#include "common/keep/keptcopy.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
@@ -9,7 +9,7 @@
 #include <QTest>
 
 using namespace orv::keep;
-using orv::testing::readBytes;
+using orv::testsupport::readBytes;
 
 namespace {
 
@@ -120,7 +120,7 @@ private slots:
         const QString text = QStringLiteral("成績\r\nNo.1:正解");
         QStringList paths;
         for (int i = 0; i < 3; ++i) {
-            const orv::Result<QString> kept =
+            const orv::core::Result<QString> kept =
                 writeNewCopy(folder, kTime, QStringLiteral("q.orv"), text);
             QVERIFY(kept);
             paths << kept.value();
@@ -130,7 +130,7 @@ private slots:
                               folder + QStringLiteral("/2026-12-20T13-05-07 q.orv (2).txt"),
                               folder + QStringLiteral("/2026-12-20T13-05-07 q.orv (3).txt")}));
         for (const QString& path : paths)
-            QCOMPARE(readBytes(path), orv::cp932::encode(text) + "\r\n");
+            QCOMPARE(readBytes(path), orv::codec::encode(text) + "\r\n");
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
         QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());
@@ -141,7 +141,7 @@ private slots:
         QFile blocker(dir.filePath(QStringLiteral("state")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        const orv::Result<QString> kept =
+        const orv::core::Result<QString> kept =
             writeNewCopy(dir.filePath(QStringLiteral("state/kept")), kTime, QString(), u"x");
         QVERIFY(!kept);
         QCOMPARE(kept.failure().what, QStringLiteral("控えを保存できませんでした。"));

@@ -1,6 +1,6 @@
-#include "codec/cp932.h"
-#include "panel/folderlisting.h"
-#include "readoverride.h"
+#include "common/codec/cp932.h"
+#include "common/panel/folderlisting.h"
+#include "tests/common/panel/readoverride.h"
 #include "tests/support/smalldisk.h"
 
 #include <QDir>
@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace orv::folders;
+using namespace orv::panel;
 
 namespace {
 
@@ -158,7 +158,7 @@ void TestFolderListing::listsNamesAsTheyAreOnDisk() {
 
     const auto files = listFiles(tree.path(), QStringLiteral("*.orv"));
     QVERIFY(files.ok());
-    QCOMPARE(files.value(), (QStringList{orv::cp932::decode("A\xFD.orv"), "link.orv", "問題.orv"}));
+    QCOMPARE(files.value(), (QStringList{orv::codec::decode("A\xFD.orv"), "link.orv", "問題.orv"}));
     const auto folders = listSubfolders(tree.path());
     QVERIFY(folders.ok());
     QCOMPARE(folders.value(), (QStringList{"folder.orv", "link to folder", "資料"}));
@@ -212,7 +212,7 @@ void TestFolderListing::normalizeFolderPath_data() {
 void TestFolderListing::normalizeFolderPath() {
     QFETCH(QString, input);
     QFETCH(QString, expected);
-    QCOMPARE(orv::folders::normalizeFolderPath(input), expected);
+    QCOMPARE(orv::panel::normalizeFolderPath(input), expected);
 }
 
 void TestFolderListing::parentChainRunsFromTheRoot_data() {

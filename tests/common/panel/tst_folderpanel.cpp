@@ -1,7 +1,7 @@
-#include "panel/folderpanel.h"
-#include "platform/messagebox.h"
-#include "readoverride.h"
-#include "textfile/textfile.h"
+#include "common/panel/folderpanel.h"
+#include "common/platform/messagebox.h"
+#include "common/textfile/textfile.h"
+#include "tests/common/panel/readoverride.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace orv::ui;
+using namespace orv::panel;
 
 namespace {
 
@@ -148,7 +148,7 @@ private:
     QTemporaryDir m_tree;
     QString m_root;
     QString m_startFolder;
-    std::vector<MessageBoxCall> m_boxes;
+    std::vector<orv::platform::MessageBoxCall> m_boxes;
 };
 
 void TestFolderPanel::initTestCase() {
@@ -165,12 +165,13 @@ void TestFolderPanel::initTestCase() {
 
 void TestFolderPanel::init() {
     m_boxes.clear();
-    setMessageBoxHook([this](const MessageBoxCall& call) { m_boxes.push_back(call); });
+    orv::platform::setMessageBoxHook(
+        [this](const orv::platform::MessageBoxCall& call) { m_boxes.push_back(call); });
     QVERIFY(QDir::setCurrent(m_root));
 }
 
 void TestFolderPanel::cleanup() {
-    setMessageBoxHook({});
+    orv::platform::setMessageBoxHook({});
     QDir::setCurrent(m_startFolder);
 }
 
@@ -299,8 +300,8 @@ void TestFolderPanel::driveThatCannotBeReadIsReportedAndNothingChanges() {
     QTest::keyClick(panel.drives, Qt::Key_End);
 
     QCOMPARE(m_boxes.size(), size_t(1));
-    const MessageBoxCall& box = m_boxes.front();
-    QCOMPARE(box.style, int(BoxWarning));
+    const orv::platform::MessageBoxCall& box = m_boxes.front();
+    QCOMPARE(box.style, int(orv::core::BoxWarning));
     QCOMPARE(box.parent, &panel.window);
     QVERIFY2(box.text.contains(QDir::toNativeSeparators(missing)), qPrintable(box.text));
     QVERIFY2(box.text.contains(QStringLiteral("フォルダーが見つかりません。")),
@@ -346,7 +347,7 @@ void TestFolderPanel::folderThatCannotBeOpenedIsReportedAndNothingChanges() {
     doubleClick(panel.dirs, name);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(m_boxes.size(), size_t(1));
-    QCOMPARE(m_boxes.front().style, int(BoxWarning));
+    QCOMPARE(m_boxes.front().style, int(orv::core::BoxWarning));
     QCOMPARE(m_boxes.front().parent, &panel.window);
     QVERIFY2(m_boxes.front().text.contains(QDir::toNativeSeparators(path)),
              qPrintable(m_boxes.front().text));
@@ -357,7 +358,7 @@ void TestFolderPanel::folderThatCannotBeOpenedIsReportedAndNothingChanges() {
 
     // setPath from the program gives the failure back and raises nothing.
     QSignalSpy changed(panel.dirs, &DirList::changed);
-    const orv::Status s = panel.dirs->setPath(path);
+    const orv::core::Status s = panel.dirs->setPath(path);
     QVERIFY(!s.ok());
     QCOMPARE(s.failure().path, path);
     QCOMPARE(changed.count(), 0);
@@ -543,10 +544,10 @@ void TestFolderPanel::namesThatAreNotUtf8AreListedOpenedAndSaved() {
 
     // Opened and saved under the bytes it has on the disk, with nothing made beside it.
     const QString path = panel.dirs->path() + '/' + panel.files->fileName();
-    const orv::Result<QString> text = orv::ReadTextFile(path);
+    const orv::core::Result<QString> text = orv::textfile::ReadTextFile(path);
     QVERIFY2(text.ok(), qPrintable(text.ok() ? QString() : text.failure().reason));
     QCOMPARE(text.value(), QStringLiteral("#title:試験\r\n"));
-    QVERIFY(orv::WriteTextFile(path, text.value()).ok());
+    QVERIFY(orv::textfile::WriteTextFile(path, text.value()).ok());
     QCOMPARE(rawContents(quiz), old + "\r\n");
     QCOMPARE(rawEntries(folder), QList<QByteArray>{quizName});
     QVERIFY(panel.files->setPath(panel.dirs->path()).ok());

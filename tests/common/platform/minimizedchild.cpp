@@ -1,7 +1,7 @@
 // A tiny program for the start-minimized test: it opens one window the way both programs do at
 // start (minimized when asked) and writes what it saw into child-report.txt in its current
 // folder. It ends by itself after a minute, so that it never outlives a test run.
-#include "platform/program.h"
+#include "common/platform/program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,8 +11,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    orv::ui::setupApplication(app);
-    const bool minimized = orv::ui::takeStartMinimizedRequest();
+    orv::platform::setupApplication(app);
+    const bool minimized = orv::platform::takeStartMinimizedRequest();
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("orv-minimized-child"));

@@ -1,4 +1,4 @@
-#include "platform/filedrop.h"
+#include "common/platform/filedrop.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -32,14 +32,14 @@ struct Window {
     QLabel* label = new QLabel(QStringLiteral("label"), &window);
     bool accepts = true;
     QStringList opened;
-    orv::ui::FileDropTarget* target = nullptr;
+    orv::platform::FileDropTarget* target = nullptr;
 
     Window() {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(edit);
         layout->addWidget(line);
         layout->addWidget(label);
-        target = new orv::ui::FileDropTarget(
+        target = new orv::platform::FileDropTarget(
             &window, [this] { return accepts; }, [this](const QString& p) { opened << p; });
         window.resize(400, 300);
         window.show();
@@ -156,8 +156,8 @@ void tst_FileDrop::firstLocalPath() {
     QFETCH(QString, path);
     QMimeData data;
     data.setUrls(urls);
-    QCOMPARE(orv::ui::FileDropTarget::firstLocalPath(&data), path);
-    QCOMPARE(orv::ui::FileDropTarget::firstLocalPath(nullptr), QString());
+    QCOMPARE(orv::platform::FileDropTarget::firstLocalPath(&data), path);
+    QCOMPARE(orv::platform::FileDropTarget::firstLocalPath(nullptr), QString());
 }
 
 void tst_FileDrop::otherWindowsKeepTheirDrops() {

@@ -1,5 +1,5 @@
-#include "platform/geometry.h"
-#include "platform/line.h"
+#include "common/platform/geometry.h"
+#include "common/platform/line.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-using namespace orv::ui;
+using namespace orv::platform;
 
 class TestGeometry : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "platform/messagebox.h"
+#include "common/platform/messagebox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,7 +15,7 @@
 
 #include <vector>
 
-using namespace orv::ui;
+using namespace orv::platform;
 
 class TestMessageBox : public QObject {
     Q_OBJECT
@@ -286,7 +286,8 @@ void TestMessageBox::failureReportNamesWhatPathAndReason() {
     std::vector<MessageBoxCall> calls;
     setMessageBoxHook([&](const MessageBoxCall& c) { calls.push_back(c); });
     QWidget window;
-    reportFailure(&window, orv::Failure{QStringLiteral("ファイルを開けません。"), path, reason},
+    reportFailure(&window,
+                  orv::core::Failure{QStringLiteral("ファイルを開けません。"), path, reason},
                   QStringLiteral("detail"));
     QCOMPARE(calls.size(), size_t(1));
     QCOMPARE(calls[0].text, expected);

@@ -1,6 +1,6 @@
-#include "platform/messagebox.h"
-#include "platform/program.h"
-#include "platform/shortcutfilter.h"
+#include "common/platform/messagebox.h"
+#include "common/platform/program.h"
+#include "common/platform/shortcutfilter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,7 +19,7 @@
 
 #include <functional>
 
-using namespace orv::ui;
+using namespace orv::platform;
 
 namespace {
 
@@ -207,7 +207,7 @@ void TestProgram::startFailuresComeBackAsValues() {
     }
     QVERIFY(QDir(dir.path()).mkdir("folder"));
     const QString path = dir.filePath(name);
-    const orv::Status s = startProgramMinimized(path);
+    const orv::core::Status s = startProgramMinimized(path);
     QVERIFY(!s.ok());
     QCOMPARE(s.failure().path, path);
     QCOMPARE(s.failure().reason, reason);

@@ -1,11 +1,11 @@
-#include "menuwindow.h"
-#include "platform/shortcutfilter.h"
+#include "common/platform/shortcutfilter.h"
+#include "tests/common/platform/menuwindow.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace orv::ui;
+using namespace orv::platform;
 
 using shortcuttest::MenuWindow;
 

@@ -1,14 +1,14 @@
 // Runs under tests/tools/with-x.sh: real key presses (xdotool, through the X server's input
 // path) reach the focused element of an active window, as a user's do.
-#include "menuwindow.h"
-#include "platform/shortcutfilter.h"
+#include "common/platform/shortcutfilter.h"
+#include "tests/common/platform/menuwindow.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace orv::ui;
+using namespace orv::platform;
 using shortcuttest::MenuWindow;
 
 namespace {

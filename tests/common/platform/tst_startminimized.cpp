@@ -1,6 +1,6 @@
 // Runs under tests/tools/with-x.sh: a real X server and a window manager, since only they show
 // whether a window opened iconic.
-#include "platform/program.h"
+#include "common/platform/program.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +74,7 @@ void TestStartMinimized::cleanup() {
 void TestStartMinimized::startedProgramOpensIconicInTheCallersFolder() {
     QTemporaryDir folder;
     QVERIFY(QDir::setCurrent(folder.path()));
-    const orv::Status started = orv::ui::startProgramMinimized(kChild);
+    const orv::core::Status started = orv::platform::startProgramMinimized(kChild);
     QVERIFY2(started.ok(), qPrintable(started.ok() ? QString() : started.failure().reason));
     QTRY_VERIFY_WITH_TIMEOUT(readReport(folder.path()).contains("pid"), 20000);
     const auto report = readReport(folder.path());

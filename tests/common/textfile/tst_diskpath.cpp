@@ -1,6 +1,6 @@
-#include "codec/cp932.h"
-#include "textfile/diskpath.h"
-#include "textfile/textfile.h"
+#include "common/codec/cp932.h"
+#include "common/textfile/diskpath.h"
+#include "common/textfile/textfile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,7 +14,7 @@
 
 #include <filesystem>
 
-using namespace orv;
+using namespace orv::textfile;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -107,14 +107,14 @@ void TestDiskPath::nameFromDisk_data() {
     QTest::newRow("code page 932") << kQuiz << u"問題.orv"_s;
     QTest::newRow("code page 932, trail byte 5C") << kBackslash << u"表.orv"_s;
     QTest::newRow("undecodable byte as the codec shows it")
-        << kUndecodable << cp932::decode(kUndecodable);
+        << kUndecodable << orv::codec::decode(kUndecodable);
     QTest::newRow("half-width katakana") << QByteArray::fromHex("B1B2") << u"\uFF71\uFF72"_s;
 }
 
 void TestDiskPath::nameFromDisk() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, name);
-    QCOMPARE(orv::nameFromDisk(bytes), name);
+    QCOMPARE(orv::textfile::nameFromDisk(bytes), name);
 }
 
 void TestDiskPath::diskPathFindsTheBytes_data() {
@@ -129,9 +129,10 @@ void TestDiskPath::diskPathFindsTheBytes_data() {
                                                    << u"資料/問題.orv"_s << kFolder + "/" + kQuiz;
     QTest::newRow("trail byte 5C") << List{kBackslash} << u"表.orv"_s << kBackslash;
     // Its text encodes as FA 40: only the folder's own bytes lead back to it.
-    QTest::newRow("duplicate code") << List{kDuplicate} << cp932::decode(kDuplicate) << kDuplicate;
+    QTest::newRow("duplicate code")
+        << List{kDuplicate} << orv::codec::decode(kDuplicate) << kDuplicate;
     QTest::newRow("undecodable byte")
-        << List{kUndecodable} << cp932::decode(kUndecodable) << kUndecodable;
+        << List{kUndecodable} << orv::codec::decode(kUndecodable) << kUndecodable;
     QTest::newRow("a new name in a code page 932 folder is UTF-8")
         << List{kFolder + "/"} << u"資料/新しい.txt"_s << kFolder + "/" + u"新しい.txt"_s.toUtf8();
     QTest::newRow("a grade report beside its quiz takes the quiz's bytes")
@@ -172,9 +173,9 @@ void TestDiskPath::readAndWriteUnderTheOriginalBytes() {
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
     const QByteArray file = folder + "/" + name;
     QVERIFY(makeFile(file, "#title:" + QByteArray::fromHex("8E8E8CB1") + "\r\n"));
-    const QString path = m_text + u"/資料/"_s + orv::nameFromDisk(name);
+    const QString path = m_text + u"/資料/"_s + orv::textfile::nameFromDisk(name);
 
-    const Result<QString> text = ReadTextFile(path);
+    const orv::core::Result<QString> text = ReadTextFile(path);
     QVERIFY2(text.ok(), qPrintable(text.ok() ? QString() : text.failure().reason));
     QCOMPARE(text.value(), u"#title:試験\r\n"_s);
     QVERIFY(WriteTextFile(path, text.value() + u"#teacher:先生"_s).ok());

@@ -1,7 +1,7 @@
-#include "codec/cp932.h"
+#include "common/codec/cp932.h"
+#include "common/textfile/textfile.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/testfiles.h"
-#include "textfile/textfile.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -21,9 +21,9 @@
 #include <unistd.h>
 #endif
 
-using namespace orv;
+using namespace orv::textfile;
 using namespace Qt::StringLiterals;
-using orv::testing::readBytes;
+using orv::testsupport::readBytes;
 
 namespace {
 
@@ -39,7 +39,7 @@ QString referenceRead(const QByteArray& bytes) {
     while (start < bytes.size()) {
         qsizetype cr = bytes.indexOf('\r', start);
         const qsizetype end = cr < 0 ? bytes.size() : cr;
-        text += cp932::decode(bytes.sliced(start, end - start)) + u"\r\n"_s;
+        text += orv::codec::decode(bytes.sliced(start, end - start)) + u"\r\n"_s;
         start = end + 1;
         if (cr >= 0 && start < bytes.size() && bytes[start] == '\n') {
             ++start;
@@ -87,7 +87,7 @@ struct WriteOutcome {
     QStringList entries;
 };
 
-QByteArray pack(const Status& status, const QString& file) {
+QByteArray pack(const orv::core::Status& status, const QString& file) {
     QByteArray out;
     QDataStream stream(&out, QIODevice::WriteOnly);
     stream << status.ok() << (status.ok() ? QString() : status.failure().reason) << readBytes(file)
@@ -205,7 +205,7 @@ void TestTextFile::read() {
     QFETCH(QString, text);
     QVERIFY(store(path(u"in.txt"_s), bytes));
     const int before = openFiles();
-    const Result<QString> got = ReadTextFile(path(u"in.txt"_s));
+    const orv::core::Result<QString> got = ReadTextFile(path(u"in.txt"_s));
     QCOMPARE(openFiles(), before);
     QVERIFY(got.ok());
     QCOMPARE(got.value(), text);
@@ -247,7 +247,7 @@ void TestTextFile::readAcrossPieces_data() {
 void TestTextFile::readAcrossPieces() {
     QFETCH(QByteArray, bytes);
     QVERIFY(store(path(u"big.txt"_s), bytes));
-    const Result<QString> got = ReadTextFile(path(u"big.txt"_s));
+    const orv::core::Result<QString> got = ReadTextFile(path(u"big.txt"_s));
     QVERIFY(got.ok());
     QCOMPARE(got.value(), referenceRead(bytes));
 }
@@ -284,10 +284,10 @@ void TestTextFile::writeLargeTextAcrossPieces() {
     QString text(piece - 1, u'a');
     text += u"\U0001F600"_s;
     text += QString(piece - 2, u'\u3042');
-    text += cp932::decode(QByteArray::fromHex("81FA4A"));
+    text += orv::codec::decode(QByteArray::fromHex("81FA4A"));
     text += QString(piece, u'b');
     QVERIFY(WriteTextFile(path(u"big.txt"_s), text).ok());
-    QCOMPARE(readBytes(path(u"big.txt"_s)), cp932::encode(text) + "\r\n");
+    QCOMPARE(readBytes(path(u"big.txt"_s)), orv::codec::encode(text) + "\r\n");
     QVERIFY(readBytes(path(u"big.txt"_s)).contains(QByteArray::fromHex("81FA4A")));
 }
 
@@ -302,7 +302,7 @@ void TestTextFile::readThenWriteAddsOneLineEnd() {
     const QByteArray bytes = QByteArray::fromHex("955C8160B1A0FDF0408740FA40") + "\\~|\r\n" +
                              QByteArray::fromHex("8540EF81FC") + "\r\n";
     QVERIFY(store(path(u"doc.txt"_s), bytes));
-    const Result<QString> text = ReadTextFile(path(u"doc.txt"_s));
+    const orv::core::Result<QString> text = ReadTextFile(path(u"doc.txt"_s));
     QVERIFY(text.ok());
     QVERIFY(WriteTextFile(path(u"doc.txt"_s), text.value()).ok());
     QCOMPARE(readBytes(path(u"doc.txt"_s)), bytes + "\r\n");
@@ -341,7 +341,7 @@ void TestTextFile::failedWriteLeavesTheOldFile() {
     small.rlim_cur = 4096;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Status status = WriteTextFile(file, QString(100000, u'\u3042'));
+    const orv::core::Status status = WriteTextFile(file, QString(100000, u'\u3042'));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -368,8 +368,8 @@ void TestTextFile::writeIntoAFolderThatRefusesNewFiles() {
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
                                               QFile::ExeOther | QFile::ReadGroup |
                                               QFile::ExeGroup));
-    Status status = success();
-    Status fresh = success();
+    orv::core::Status status = orv::core::success();
+    orv::core::Status fresh = orv::core::success();
     {
         Unprivileged user;
         QVERIFY(user.ok());
@@ -428,13 +428,13 @@ void TestTextFile::failures() {
     const QString target = name.isEmpty() ? QString() : path(name);
 
     const int before = openFiles();
-    Failure failure;
+    orv::core::Failure failure;
     if (writing) {
-        const Status status = WriteTextFile(target, u"text"_s);
+        const orv::core::Status status = WriteTextFile(target, u"text"_s);
         QVERIFY(!status.ok());
         failure = status.failure();
     } else {
-        const Result<QString> text = ReadTextFile(target);
+        const orv::core::Result<QString> text = ReadTextFile(target);
         QVERIFY(!text.ok());
         failure = text.failure();
     }
@@ -454,7 +454,7 @@ void TestTextFile::fileTooLargeForMemory() {
     if (!QFile::resize(file, qint64(1) << 43)) {
         QSKIP("the file system takes no sparse file of 8 TiB");
     }
-    const Result<QString> text = ReadTextFile(file);
+    const orv::core::Result<QString> text = ReadTextFile(file);
     QVERIFY(!text.ok());
     QCOMPARE(text.failure().path, file);
     QCOMPARE(text.failure().reason, u"ファイルが大きすぎて、メモリに読み込めません。"_s);
@@ -478,16 +478,16 @@ void TestTextFile::refusedAccess() {
     const QString file = path(u"quiz.orv"_s);
     QVERIFY(store(file, "#title:x\r\n"_ba));
     QVERIFY(QFile::setPermissions(file, permissions));
-    Failure failure;
+    orv::core::Failure failure;
     {
         Unprivileged user;
         QVERIFY(user.ok());
         if (writing) {
-            const Status status = WriteTextFile(file, u"new"_s);
+            const orv::core::Status status = WriteTextFile(file, u"new"_s);
             QVERIFY(!status.ok());
             failure = status.failure();
         } else {
-            const Result<QString> text = ReadTextFile(file);
+            const orv::core::Result<QString> text = ReadTextFile(file);
             QVERIFY(!text.ok());
             failure = text.failure();
         }
@@ -545,7 +545,7 @@ void TestTextFile::fullDiskNeverReplacesTheOldFile() {
     QCOMPARE(outcome.entries, QStringList{u"report.txt"_s});
     if (fits) {
         QVERIFY2(outcome.ok, qPrintable(outcome.reason));
-        QCOMPARE(outcome.contents, cp932::encode(text) + "\r\n");
+        QCOMPARE(outcome.contents, orv::codec::encode(text) + "\r\n");
         return;
     }
     QVERIFY(!outcome.ok);
@@ -566,7 +566,7 @@ void TestTextFile::writeInPlaceThatFailsMidwaySaysTheFileIsDamaged() {
     QVERIFY(store(file, QByteArray(8192, 'o')));
     QVERIFY(QFile::setPermissions(file, QFile::Permissions(0x6666)));
     QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x5555)));
-    Status status = success();
+    orv::core::Status status = orv::core::success();
     {
         Unprivileged user;
         QVERIFY(user.ok());
@@ -633,8 +633,8 @@ void TestTextFile::onlyRegularFilesAreReadOrWritten() {
         QVERIFY(QFile::link(node, target));
     }
     const mode_t before = statOf(node).st_mode;
-    Result<QString> read = QString();
-    Status written = success();
+    orv::core::Result<QString> read = QString();
+    orv::core::Status written = orv::core::success();
     {
         NoHang guard;
         read = ReadTextFile(target);
@@ -673,7 +673,7 @@ void TestTextFile::replacedFileKeepsOwnerModeAndAttributes() {
     const bool attributes = ::setxattr(bytes.constData(), "user.origin", "club", 4, 0) == 0;
     const struct stat before = statOf(file);
 
-    const Status status = WriteTextFile(file, u"new"_s);
+    const orv::core::Status status = WriteTextFile(file, u"new"_s);
     QVERIFY2(status.ok(), qPrintable(status.ok() ? QString() : status.failure().reason));
     QCOMPARE(readBytes(file), "new\r\n"_ba);
     const struct stat after = statOf(file);
@@ -721,7 +721,7 @@ void TestTextFile::writeKeepsAnotherUsersFileTheirs() {
     const QString file = path(u"shared.txt"_s);
     QVERIFY(store(file, "old"_ba));
     QVERIFY(QFile::setPermissions(file, QFile::Permissions(0x6666)));
-    Status status = success();
+    orv::core::Status status = orv::core::success();
     {
         Unprivileged user;
         QVERIFY(user.ok());

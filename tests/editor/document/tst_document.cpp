@@ -1,6 +1,6 @@
-#include "document/document.h"
-#include "document/linebuffer.h"
-#include "document/search.h"
+#include "editor/document/document.h"
+#include "editor/document/linebuffer.h"
+#include "editor/document/search.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace kardo;
-using orv::testing::readBytes;
-using orv::testing::writeBytes;
+using namespace orv::editor::document;
+using orv::testsupport::readBytes;
+using orv::testsupport::writeBytes;
 
 namespace {
 
@@ -57,7 +57,7 @@ public:
 
 } // namespace
 
-Q_DECLARE_METATYPE(kardo::OpenForm)
+Q_DECLARE_METATYPE(orv::editor::document::OpenForm)
 
 class TestDocument : public QObject {
     Q_OBJECT
@@ -97,7 +97,7 @@ void TestDocument::documentPath() {
     QFETCH(QString, folder);
     QFETCH(QString, name);
     QFETCH(QString, path);
-    QCOMPARE(kardo::documentPath(folder, name), path);
+    QCOMPARE(orv::editor::document::documentPath(folder, name), path);
 }
 
 void TestDocument::open_data() {
@@ -126,7 +126,7 @@ void TestDocument::open() {
     host.doc = "previous";
     host.dir = dir.path();
     host.name = "sub/文書.txt";
-    const orv::Status opened = openDocument(host, form);
+    const orv::core::Status opened = openDocument(host, form);
     QVERIFY(opened.ok());
     QCOMPARE(host.log, log);
     QCOMPARE(host.doc, QStringLiteral("一行目\r\n二行目\r\n"));
@@ -153,9 +153,9 @@ void TestDocument::openFailureRestores() {
     host.name = name;
     host.title = captionFor("before.txt");
 
-    const orv::Status opened = openDocument(host, form);
+    const orv::core::Status opened = openDocument(host, form);
     QVERIFY(!opened.ok());
-    QCOMPARE(opened.failure().path, kardo::documentPath(dir.path(), name));
+    QCOMPARE(opened.failure().path, orv::editor::document::documentPath(dir.path(), name));
     QVERIFY(!opened.failure().what.isEmpty());
     QCOMPARE(host.doc, QStringLiteral("typed text\r\n"));
     QCOMPARE(host.title, captionFor("before.txt"));
@@ -163,7 +163,8 @@ void TestDocument::openFailureRestores() {
     QCOMPARE(host.log.last(), "caption:" + captionFor("before.txt"));
     if (form == OpenForm::Menu)
         QVERIFY(host.log.contains("restore"));
-    QVERIFY(!QFile::exists(kardo::documentPath(dir.path(), name)) || name.isEmpty());
+    QVERIFY(!QFile::exists(orv::editor::document::documentPath(dir.path(), name)) ||
+            name.isEmpty());
 }
 
 void TestDocument::save() {
@@ -188,7 +189,7 @@ void TestDocument::saveIntoAFolderWithAProblemWritesNothing() {
     host.name = "quiz.orv";
     host.doc = "#title:x\r\n";
     host.problem = QStringLiteral("フォルダーのあるドライブが取り外されたか、接続が切れています。");
-    const orv::Status saved = saveDocument(host);
+    const orv::core::Status saved = saveDocument(host);
     QVERIFY(!saved.ok());
     QCOMPARE(saved.failure().what, QStringLiteral("ファイルに書き込めませんでした。"));
     QCOMPARE(saved.failure().path, dir.filePath("quiz.orv"));
@@ -213,9 +214,9 @@ void TestDocument::saveFailureKeepsCaptionAndFile() {
     host.dir = dir.path();
     host.name = name;
     host.doc = "text";
-    const orv::Status saved = saveDocument(host);
+    const orv::core::Status saved = saveDocument(host);
     QVERIFY(!saved.ok());
-    QCOMPARE(saved.failure().path, kardo::documentPath(dir.path(), name));
+    QCOMPARE(saved.failure().path, orv::editor::document::documentPath(dir.path(), name));
     QCOMPARE(host.title, kStartCaption);
     QCOMPARE(host.doc, QStringLiteral("text"));
     QVERIFY(QFileInfo(dir.filePath("folder")).isDir());
@@ -260,7 +261,7 @@ void TestDocument::clearAll() {
     host.doc = "text";
     host.name = "a.txt";
     host.title = captionFor("a.txt");
-    kardo::clearAll(host);
+    orv::editor::document::clearAll(host);
     QCOMPARE(host.log, (QStringList{"edit:", "name:", "caption:" + kStartCaption}));
     QCOMPARE(kStartCaption, QStringLiteral("カルドリン - 文書1.txt"));
 }

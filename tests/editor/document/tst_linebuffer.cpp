@@ -1,12 +1,12 @@
-#include "document/linebuffer.h"
+#include "editor/document/linebuffer.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTest>
 
-using namespace kardo;
+using namespace orv::editor::document;
 
-Q_DECLARE_METATYPE(kardo::LineEnd)
+Q_DECLARE_METATYPE(orv::editor::document::LineEnd)
 
 namespace {
 

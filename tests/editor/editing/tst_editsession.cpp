@@ -1,11 +1,11 @@
-#include "editing/boundaries.h"
-#include "editing/editsession.h"
+#include "editor/editing/boundaries.h"
+#include "editor/editing/editsession.h"
 
 #include <QTest>
 
 #include <functional>
 
-using kardo::editing::EditSession;
+using orv::editor::editing::EditSession;
 using Move = EditSession::Move;
 using Mode = EditSession::Mode;
 
@@ -48,8 +48,8 @@ void TestEditSession::characterMoves() {
     QFETCH(int, from);
     QFETCH(int, next);
     QFETCH(int, previous);
-    QCOMPARE(kardo::editing::nextCharacter(line, from), next);
-    QCOMPARE(kardo::editing::previousCharacter(line, from), previous);
+    QCOMPARE(orv::editor::editing::nextCharacter(line, from), next);
+    QCOMPARE(orv::editor::editing::previousCharacter(line, from), previous);
 }
 
 void TestEditSession::wordMoves_data() {
@@ -70,8 +70,8 @@ void TestEditSession::wordMoves() {
     QFETCH(int, from);
     QFETCH(int, next);
     QFETCH(int, previous);
-    QCOMPARE(kardo::editing::nextWord(line, from), next);
-    QCOMPARE(kardo::editing::previousWord(line, from), previous);
+    QCOMPARE(orv::editor::editing::nextWord(line, from), next);
+    QCOMPARE(orv::editor::editing::previousWord(line, from), previous);
 }
 
 void TestEditSession::lineEndsAreStops() {

@@ -1,8 +1,8 @@
-#include "keep/keeprules.h"
+#include "editor/keep/keeprules.h"
 
 #include <QTest>
 
-using namespace kardo::keep;
+using namespace orv::editor::keep;
 
 Q_DECLARE_METATYPE(QList<KeptCopy>)
 
@@ -39,7 +39,7 @@ private slots:
     void stateFolder() {
         QFETCH(QString, stateHome);
         QFETCH(QString, expected);
-        QCOMPARE(kardo::keep::stateFolder(stateHome, QStringLiteral("/home/u")), expected);
+        QCOMPARE(orv::editor::keep::stateFolder(stateHome, QStringLiteral("/home/u")), expected);
     }
 
     void pruning_data() {

@@ -1,6 +1,6 @@
-#include "codec/cp932.h"
-#include "keep/keptcopy.h"
-#include "keep/safetynet.h"
+#include "common/codec/cp932.h"
+#include "common/keep/keptcopy.h"
+#include "editor/keep/safetynet.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
@@ -11,16 +11,16 @@
 
 #include <memory>
 
-using kardo::keep::SafetyNet;
-using orv::testing::readBytes;
-using orv::testing::writeBytes;
+using orv::editor::keep::SafetyNet;
+using orv::testsupport::readBytes;
+using orv::testsupport::writeBytes;
 
 namespace {
 
 const QDateTime kTime(QDate(2026, 12, 20), QTime(13, 5, 7));
 
 QByteArray saved(const QString& text) {
-    return orv::cp932::encode(text) + "\r\n";
+    return orv::codec::encode(text) + "\r\n";
 }
 
 } // namespace

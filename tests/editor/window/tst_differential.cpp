@@ -5,7 +5,7 @@
 // their length, KARDO_DIFFERENTIAL_SEED the first seed ("random" draws one), and
 // KARDO_DIFFERENTIAL_TRACE prints every step. A failing step prints the seed and the operations
 // that led to it.
-#include "window/documentbox.h"
+#include "editor/window/documentbox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,7 +17,7 @@
 
 #include <functional>
 
-using kardo::DocumentBox;
+using orv::editor::window::DocumentBox;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/documentbox.h"
+#include "editor/window/documentbox.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-using kardo::DocumentBox;
+using orv::editor::window::DocumentBox;
 
 // The document box's own behaviour, beside what the differential test compares with the stock
 // box: the exact text, line ends kept as they are, the window's commands, the clipboard,

@@ -1,11 +1,11 @@
 // A file given on the command line or dropped on the window opens as its name in the file name
 // box and F2 open it.
-#include "panel/folderpanel.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
+#include "common/panel/folderpanel.h"
+#include "common/platform/messagebox.h"
+#include "common/platform/program.h"
+#include "editor/window/documentbox.h"
+#include "editor/window/form1.h"
 #include "tests/support/testfiles.h"
-#include "window/documentbox.h"
-#include "window/form1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,8 +18,8 @@
 
 #include <memory>
 
-using kardo::Form1;
-using orv::testing::writeBytes;
+using orv::editor::window::Form1;
+using orv::testsupport::writeBytes;
 
 namespace {
 
@@ -62,7 +62,7 @@ class tst_EditorOpen : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Form1> m_window;
-    QList<orv::ui::MessageBoxCall> m_boxes;
+    QList<orv::platform::MessageBoxCall> m_boxes;
     QString m_start;
 
     QString texts() const { return m_dir->filePath(QStringLiteral("文書")); }
@@ -83,11 +83,11 @@ class tst_EditorOpen : public QObject {
 
     Seen seen() const {
         Seen s;
-        s.document = child<kardo::DocumentBox>("T")->text();
+        s.document = child<orv::editor::window::DocumentBox>("T")->text();
         s.fileName = child<QLineEdit>("fbox")->text();
         s.caption = m_window->windowTitle();
-        s.folder = child<orv::ui::DirList>("Dir1")->path();
-        s.selected = child<orv::ui::FileList>("File1")->fileName();
+        s.folder = child<orv::panel::DirList>("Dir1")->path();
+        s.selected = child<orv::panel::FileList>("File1")->fileName();
         for (const auto& b : m_boxes)
             s.boxes << b.title + ": " + b.text + " (" + QString::number(b.style) + ")";
         return s;
@@ -95,8 +95,9 @@ class tst_EditorOpen : public QObject {
 
 private slots:
     void initTestCase() {
-        orv::ui::setupApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-        orv::ui::setMessageBoxHook([this](const orv::ui::MessageBoxCall& c) { m_boxes << c; });
+        orv::platform::setupApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        orv::platform::setMessageBoxHook(
+            [this](const orv::platform::MessageBoxCall& c) { m_boxes << c; });
         m_start = QDir::currentPath();
     }
     void init() {
@@ -108,7 +109,7 @@ private slots:
         QDir::setCurrent(m_start);
         m_dir.reset();
     }
-    void cleanupTestCase() { orv::ui::setMessageBoxHook({}); }
+    void cleanupTestCase() { orv::platform::setMessageBoxHook({}); }
 
     void sameAsF2_data() {
         QTest::addColumn<QString>("name");
@@ -127,7 +128,7 @@ private slots:
             writeBytes(text(name), bytes);
 
         openWindow(texts());
-        child<orv::ui::FileList>("File1")->setCurrentRow(0); // a click on it, when listed
+        child<orv::panel::FileList>("File1")->setCurrentRow(0); // a click on it, when listed
         child<QLineEdit>("fbox")->setText(name);
         child<QAction>("open")->trigger();
         const Seen f2 = seen();
@@ -142,8 +143,8 @@ private slots:
     void folderOnlyOpensThePanel() {
         openWindow(m_dir->path());
         m_window->openPath(texts());
-        QCOMPARE(child<orv::ui::DirList>("Dir1")->path(), texts());
-        QCOMPARE(child<orv::ui::FileList>("File1")->path(), texts());
+        QCOMPARE(child<orv::panel::DirList>("Dir1")->path(), texts());
+        QCOMPARE(child<orv::panel::FileList>("File1")->path(), texts());
         QCOMPARE(child<QLineEdit>("fbox")->text(), QString());
         QCOMPARE(m_window->windowTitle(), QStringLiteral("カルドリン - 文書1.txt"));
         QVERIFY(m_boxes.isEmpty());
@@ -153,18 +154,19 @@ private slots:
     void dropOnTheDocumentBox() {
         writeBytes(text("a.txt"), "first\r\n");
         openWindow(m_dir->path());
-        QWidget* box = child<kardo::DocumentBox>("T");
+        QWidget* box = child<orv::editor::window::DocumentBox>("T");
         QWidget* surface = box->findChild<QWidget*>("qt_scrollarea_viewport");
         QWidget* target = surface ? surface : box;
         QVERIFY(dropFile(target, text("a.txt")));
-        QCOMPARE(child<kardo::DocumentBox>("T")->text(), QStringLiteral("first\r\n"));
+        QCOMPARE(child<orv::editor::window::DocumentBox>("T")->text(), QStringLiteral("first\r\n"));
         QCOMPARE(child<QLineEdit>("fbox")->text(), QStringLiteral("a.txt"));
         QCOMPARE(m_window->windowTitle(), QStringLiteral("カルドリン - a.txt"));
 
         QMimeData words;
         words.setText(QStringLiteral("dropped"));
         QVERIFY(drop(target, &words));
-        QVERIFY(child<kardo::DocumentBox>("T")->text().contains(QStringLiteral("dropped")));
+        QVERIFY(child<orv::editor::window::DocumentBox>("T")->text().contains(
+            QStringLiteral("dropped")));
         QCOMPARE(child<QLineEdit>("fbox")->text(), QStringLiteral("a.txt"));
         QVERIFY(m_boxes.isEmpty());
     }
@@ -175,9 +177,9 @@ private slots:
         openWindow(m_dir->path());
         QVERIFY(dropFile(child<QLineEdit>("fbox"), text("b.txt")));
         QCOMPARE(child<QLineEdit>("fbox")->text(), QStringLiteral("b.txt"));
-        QCOMPARE(child<kardo::DocumentBox>("T")->text(), QStringLiteral("bee\r\n"));
+        QCOMPARE(child<orv::editor::window::DocumentBox>("T")->text(), QStringLiteral("bee\r\n"));
         QVERIFY(dropFile(m_window.get(), m_dir->path()));
-        QCOMPARE(child<orv::ui::DirList>("Dir1")->path(), QDir(m_dir->path()).canonicalPath());
+        QCOMPARE(child<orv::panel::DirList>("Dir1")->path(), QDir(m_dir->path()).canonicalPath());
     }
 };
 

@@ -1,12 +1,12 @@
-#include "codec/cp932.h"
-#include "kardo/version.h"
-#include "panel/folderpanel.h"
-#include "platform/geometry.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
+#include "common/codec/cp932.h"
+#include "common/panel/folderpanel.h"
+#include "common/platform/geometry.h"
+#include "common/platform/messagebox.h"
+#include "common/platform/program.h"
+#include "editor/version.h"
+#include "editor/window/documentbox.h"
+#include "editor/window/form1.h"
 #include "tests/support/testfiles.h"
-#include "window/documentbox.h"
-#include "window/form1.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -32,11 +32,11 @@
 
 #include <unistd.h>
 
-using kardo::DocumentBox;
-using kardo::Form1;
-using orv::testing::pdfText;
-using orv::testing::readBytes;
-using orv::testing::writeBytes;
+using orv::editor::window::DocumentBox;
+using orv::editor::window::Form1;
+using orv::testsupport::pdfText;
+using orv::testsupport::readBytes;
+using orv::testsupport::writeBytes;
 
 namespace {
 
@@ -108,15 +108,16 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Form1> m_window;
-    QList<orv::ui::MessageBoxCall> m_boxes;
+    QList<orv::platform::MessageBoxCall> m_boxes;
     int m_ends = 0;
     QString m_startFolder;
 };
 
 void TestForm1::initTestCase() {
-    orv::ui::setupApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    orv::ui::setMessageBoxHook([this](const orv::ui::MessageBoxCall& call) { m_boxes << call; });
-    orv::ui::setEndProgramHook([this] { ++m_ends; });
+    orv::platform::setupApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    orv::platform::setMessageBoxHook(
+        [this](const orv::platform::MessageBoxCall& call) { m_boxes << call; });
+    orv::platform::setEndProgramHook([this] { ++m_ends; });
     m_startFolder = QDir::currentPath();
 }
 
@@ -171,8 +172,8 @@ void TestForm1::startState() {
         {"Command6", "OK"},   {"Command7", "検索"}, {"Command5", "OK"}};
     for (const auto& [name, text] : buttons)
         QCOMPARE(child<QPushButton>(name)->text(), text);
-    QCOMPARE(child<orv::ui::DirList>("Dir1")->path(), QDir::currentPath());
-    QCOMPARE(child<orv::ui::FileList>("File1")->pattern(), QString());
+    QCOMPARE(child<orv::panel::DirList>("Dir1")->path(), QDir::currentPath());
+    QCOMPARE(child<orv::panel::FileList>("File1")->pattern(), QString());
     QCOMPARE(m_window->pos(), QPoint(0, 0));
     QVERIFY(!m_window->windowIcon().isNull());
     for (const char* name : {"Drive1", "Dir1", "File1", "T", "fbox", "T2", "T3", "T4"})
@@ -228,8 +229,8 @@ void TestForm1::menus() {
 void TestForm1::layoutInTwips() {
     openWindow();
     QWidget* client = m_window->centralWidget();
-    auto px = [client](int twips) { return orv::ui::twipsToPixelsX(client, twips); };
-    auto py = [client](int twips) { return orv::ui::twipsToPixelsY(client, twips); };
+    auto px = [client](int twips) { return orv::platform::twipsToPixelsX(client, twips); };
+    auto py = [client](int twips) { return orv::platform::twipsToPixelsY(client, twips); };
     QCOMPARE(client->size(), QSize(px(11880), py(8310)));
     QCOMPARE(client->y(), m_window->menuBar()->height());
 
@@ -398,7 +399,7 @@ void TestForm1::altZFocusesFileName() {
 void TestForm1::openAndSaveThroughThePanel() {
     writeBytes(path("a.txt"), QByteArray::fromHex("82a082a2")); // あい
     openWindow();
-    auto* files = child<orv::ui::FileList>("File1");
+    auto* files = child<orv::panel::FileList>("File1");
     const QList<QListWidgetItem*> items = files->findItems("a.txt", Qt::MatchExactly);
     QCOMPARE(items.size(), 1);
     box()->setText("kept");
@@ -440,7 +441,7 @@ void TestForm1::nameWithAFolderPart() {
 void TestForm1::rootOfTheTree() {
     writeBytes(path("r.txt"), "at root");
     openWindow();
-    auto* dirs = child<orv::ui::DirList>("Dir1");
+    auto* dirs = child<orv::panel::DirList>("Dir1");
     QVERIFY(dirs->setPath(QDir::rootPath()).ok());
     QCOMPARE(dirs->path(), QDir::rootPath());
     // From the root, the name carries the rest of the path: one separator joins them.
@@ -617,7 +618,7 @@ void TestForm1::replacingIsUndoable() {
     if (keepsName) {
         action(command.toUtf8().constData())->trigger();
         action("save")->trigger();
-        QCOMPARE(readBytes(path("a.txt")), orv::cp932::encode(text) + "\r\n");
+        QCOMPARE(readBytes(path("a.txt")), orv::codec::encode(text) + "\r\n");
     }
 }
 

@@ -1,9 +1,9 @@
-#include "codec/cp932.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
+#include "common/codec/cp932.h"
+#include "common/platform/messagebox.h"
+#include "common/platform/program.h"
+#include "editor/window/documentbox.h"
+#include "editor/window/form1.h"
 #include "tests/support/testfiles.h"
-#include "window/documentbox.h"
-#include "window/form1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,9 +18,9 @@
 
 #include <memory>
 
-using kardo::Form1;
-using orv::testing::readBytes;
-using orv::testing::writeBytes;
+using orv::editor::window::Form1;
+using orv::testsupport::readBytes;
+using orv::testsupport::writeBytes;
 
 namespace {
 
@@ -73,15 +73,16 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_state;
     std::unique_ptr<Form1> m_window;
-    QList<orv::ui::MessageBoxCall> m_boxes;
+    QList<orv::platform::MessageBoxCall> m_boxes;
     int m_ends = 0;
     QString m_startFolder;
 };
 
 void TestKeptDocuments::initTestCase() {
-    orv::ui::setupApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    orv::ui::setMessageBoxHook([this](const orv::ui::MessageBoxCall& call) { m_boxes << call; });
-    orv::ui::setEndProgramHook([this] { ++m_ends; });
+    orv::platform::setupApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    orv::platform::setMessageBoxHook(
+        [this](const orv::platform::MessageBoxCall& call) { m_boxes << call; });
+    orv::platform::setEndProgramHook([this] { ++m_ends; });
     m_startFolder = QDir::currentPath();
 }
 
@@ -184,7 +185,7 @@ void TestKeptDocuments::discardsKeepAChangedText() {
     QVERIFY2(name.match(names.first()).hasMatch(), qPrintable(names.first()));
     // The bytes that a Save of the changed text would have written.
     QCOMPARE(readBytes(discardedFolder() + QLatin1Char('/') + names.first()),
-             kQuizBytes + orv::cp932::encode(QStringLiteral("追記～")) + "\r\n");
+             kQuizBytes + orv::codec::encode(QStringLiteral("追記～")) + "\r\n");
     // Nothing shows: no box, and the caption is the command's own.
     QVERIFY(m_boxes.isEmpty());
     if (how != QLatin1String("Clear all") && !how.contains(QLatin1String("Open")) &&
@@ -236,7 +237,7 @@ void TestKeptDocuments::textChangedAfterASaveIsKept() {
     QTest::keyClick(child("T"), Qt::Key_F4);
     QCOMPARE(kept().size(), 1);
     QCOMPARE(readBytes(discardedFolder() + QLatin1Char('/') + kept().first()),
-             kQuizBytes + orv::cp932::encode(QStringLiteral("追記後")) + "\r\n");
+             kQuizBytes + orv::codec::encode(QStringLiteral("追記後")) + "\r\n");
 }
 
 // While the text differs from the file, the unsaved copy holds it; a Save removes it.
@@ -246,7 +247,7 @@ void TestKeptDocuments::unsavedCopyWhileChanged() {
     type(QStringLiteral("追記"));
     QVERIFY(!QFileInfo::exists(unsaved));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(unsaved), 5000);
-    QCOMPARE(readBytes(unsaved), kQuizBytes + orv::cp932::encode(QStringLiteral("追記")) + "\r\n");
+    QCOMPARE(readBytes(unsaved), kQuizBytes + orv::codec::encode(QStringLiteral("追記")) + "\r\n");
     QTest::keyClick(child("T"), Qt::Key_D, Qt::ControlModifier);
     QVERIFY(!QFileInfo::exists(unsaved));
     QTest::qWait(2500);
@@ -262,7 +263,8 @@ void TestKeptDocuments::failureToKeepStopsNothing() {
     openQuiz();
     type(QStringLiteral("追記"));
     QTest::keyClick(fbox(), Qt::Key_Delete);
-    QCOMPARE(m_window->findChild<kardo::DocumentBox*>(QStringLiteral("T"))->text(), QString());
+    QCOMPARE(m_window->findChild<orv::editor::window::DocumentBox*>(QStringLiteral("T"))->text(),
+             QString());
     QTest::keyClick(child("T"), Qt::Key_F4);
     QCOMPARE(m_ends, 1);
     QVERIFY(m_boxes.isEmpty());

@@ -1,9 +1,9 @@
-#include "codec/cp932.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
+#include "common/codec/cp932.h"
+#include "common/platform/messagebox.h"
+#include "common/platform/program.h"
+#include "editor/window/form1.h"
 #include "tests/support/clipboardoffers.h"
 #include "tests/support/testfiles.h"
-#include "window/form1.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -18,9 +18,9 @@
 
 #include <memory>
 
-using kardo::Form1;
-using orv::testing::Offer;
-using orv::testing::Way;
+using orv::editor::window::Form1;
+using orv::testsupport::Offer;
+using orv::testsupport::Way;
 
 namespace {
 
@@ -68,14 +68,15 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Form1> m_window;
-    QList<orv::ui::MessageBoxCall> m_boxes;
+    QList<orv::platform::MessageBoxCall> m_boxes;
     QString m_startFolder;
 };
 
 void TestPasteAndDrop::initTestCase() {
-    orv::ui::setupApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    orv::ui::setMessageBoxHook([this](const orv::ui::MessageBoxCall& call) { m_boxes << call; });
-    orv::ui::setEndProgramHook([] { QFAIL("the editor ended"); });
+    orv::platform::setupApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    orv::platform::setMessageBoxHook(
+        [this](const orv::platform::MessageBoxCall& call) { m_boxes << call; });
+    orv::platform::setEndProgramHook([] { QFAIL("the editor ended"); });
     m_startFolder = QDir::currentPath();
 }
 
@@ -89,7 +90,7 @@ void TestPasteAndDrop::init() {
 void TestPasteAndDrop::cleanup() {
     m_window.reset();
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
-    if (orv::testing::hasSelection())
+    if (orv::testsupport::hasSelection())
         QGuiApplication::clipboard()->clear(QClipboard::Selection);
     QDir::setCurrent(m_startFolder);
     m_dir.reset();
@@ -107,10 +108,10 @@ void TestPasteAndDrop::addRows(const QList<const char*>& elements) {
     QTest::addColumn<Offer>("offer");
     QTest::addColumn<Way>("way");
     for (const char* element : elements)
-        for (Offer offer : orv::testing::kOffers)
-            for (Way way : orv::testing::kWays)
-                QTest::addRow("%s, %s, %s", element, orv::testing::name(offer),
-                              orv::testing::name(way))
+        for (Offer offer : orv::testsupport::kOffers)
+            for (Way way : orv::testsupport::kWays)
+                QTest::addRow("%s, %s, %s", element, orv::testsupport::name(offer),
+                              orv::testsupport::name(way))
                     << QString::fromUtf8(element) << offer << way;
 }
 
@@ -132,18 +133,18 @@ QString TestPasteAndDrop::stockResult(const QString& before, Offer offer, Way wa
     stock.setPlainText(before);
     stock.moveCursor(QTextCursor::End);
     const QPoint point(stock.viewport()->width() - 4, stock.viewport()->height() - 4);
-    orv::testing::handOver(offer, way, &stock, stock.viewport(), point, true, kHugeDocument);
+    orv::testsupport::handOver(offer, way, &stock, stock.viewport(), point, true, kHugeDocument);
     return stock.toPlainText();
 }
 
 void TestPasteAndDrop::documentBox() {
     QFETCH(Offer, offer);
     QFETCH(Way, way);
-    if (way == Way::MiddleClick && !orv::testing::hasSelection())
+    if (way == Way::MiddleClick && !orv::testsupport::hasSelection())
         QSKIP("no primary selection on this platform");
     const QString before = QStringLiteral("前の文\n2行目");
     const QString stock = stockResult(before, offer, way);
-    const QString offered = orv::testing::offeredText(offer, true, kHugeDocument);
+    const QString offered = orv::testsupport::offeredText(offer, true, kHugeDocument);
     if (offered.isNull()) {
         // URLs are inserted as their text, as the stock box does; nothing else without text is.
         QCOMPARE(stock == before, offer != Offer::Urls);
@@ -165,15 +166,16 @@ void TestPasteAndDrop::documentBox() {
     auto* scrollArea = qobject_cast<QAbstractScrollArea*>(box);
     QWidget* area = scrollArea ? scrollArea->viewport() : box;
     const QPoint point(area->width() - 4, area->height() - 4);
-    orv::testing::handOver(offer, way, box, area, point, true, kHugeDocument);
+    orv::testsupport::handOver(offer, way, box, area, point, true, kHugeDocument);
 
     // The document as a Save writes it.
     qobject_cast<QLineEdit*>(child("fbox"))->setText(QStringLiteral("out.txt"));
     QTest::mouseClick(child("Command3"), Qt::LeftButton);
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.value(0).text));
-    const QByteArray written = orv::testing::readBytes(m_dir->filePath(QStringLiteral("out.txt")));
-    QCOMPARE(written.size(), orv::cp932::encode(expected).size() + 2);
-    QCOMPARE(written, orv::cp932::encode(expected) + "\r\n");
+    const QByteArray written =
+        orv::testsupport::readBytes(m_dir->filePath(QStringLiteral("out.txt")));
+    QCOMPARE(written.size(), orv::codec::encode(expected).size() + 2);
+    QCOMPARE(written, orv::codec::encode(expected) + "\r\n");
 }
 
 void TestPasteAndDrop::lineBoxes_data() {
@@ -184,7 +186,7 @@ void TestPasteAndDrop::lineBoxes() {
     QFETCH(QString, element);
     QFETCH(Offer, offer);
     QFETCH(Way, way);
-    if (way == Way::MiddleClick && !orv::testing::hasSelection())
+    if (way == Way::MiddleClick && !orv::testsupport::hasSelection())
         QSKIP("no primary selection on this platform");
     openWindow();
     auto* box = qobject_cast<QLineEdit*>(child(element.toUtf8().constData()));
@@ -193,13 +195,13 @@ void TestPasteAndDrop::lineBoxes() {
     box->setText(QStringLiteral("前"));
     box->end(false);
     const QPoint point(box->width() - 3, box->height() / 2);
-    orv::testing::handOver(offer, way, box, box, point, false, kHugeLine);
+    orv::testsupport::handOver(offer, way, box, box, point, false, kHugeLine);
     QVERIFY(m_boxes.isEmpty());
     // Text is inserted whole. URLs are pasted as their text, as a stock box does, but a drop of
     // them inserts nothing; nothing else without text is inserted.
-    QString inserted = orv::testing::offeredText(offer, false, kHugeLine);
+    QString inserted = orv::testsupport::offeredText(offer, false, kHugeLine);
     if (offer == Offer::Urls && way != Way::Drop)
-        inserted = std::unique_ptr<QMimeData>(orv::testing::makeData(offer, false, 0))->text();
+        inserted = std::unique_ptr<QMimeData>(orv::testsupport::makeData(offer, false, 0))->text();
     const QString expected = QStringLiteral("前") + inserted;
     QCOMPARE(box->text().size(), expected.size());
     QCOMPARE(box->text(), expected);

@@ -1,18 +1,18 @@
+#include "editor/window/documentprinter.h"
 #include "tests/support/testfiles.h"
-#include "window/documentprinter.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
-using kardo::DocumentPrinter;
-using orv::testing::pdfText;
+using orv::editor::window::DocumentPrinter;
+using orv::testsupport::pdfText;
 
 namespace {
 
 int pdfPages(const QString& path) {
-    const QString info = orv::testing::popplerOutput(QStringLiteral("pdfinfo"), {path});
+    const QString info = orv::testsupport::popplerOutput(QStringLiteral("pdfinfo"), {path});
     for (const QString& line : info.split('\n')) {
         if (line.startsWith(QStringLiteral("Pages:")))
             return line.mid(6).trimmed().toInt();

@@ -1,7 +1,7 @@
 #include "tests/player/window/playerfixture.h"
 
-#include "about/frmabout.h"
-#include "platform/geometry.h"
+#include "common/platform/geometry.h"
+#include "player/about/frmabout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,8 +65,8 @@ private slots:
         QVERIFY(!box->isModal());
         QCOMPARE(box->minimumSize(), box->maximumSize());
         QVERIFY(!(box->windowFlags() & Qt::WindowMinMaxButtonsHint));
-        QCOMPARE(box->width(), orv::ui::twipsToPixelsX(box, 5730));
-        QCOMPARE(box->height(), orv::ui::twipsToPixelsY(box, 2775));
+        QCOMPARE(box->width(), orv::platform::twipsToPixelsX(box, 5730));
+        QCOMPARE(box->height(), orv::platform::twipsToPixelsY(box, 2775));
 
         auto* title = box->findChild<QLabel*>(QStringLiteral("lblTitle"));
         QCOMPARE(title->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
@@ -76,8 +76,8 @@ private slots:
         QCOMPARE(box->findChild<QLabel*>(QStringLiteral("Label1"))->font().pointSizeF(), 12.0);
         auto* icon = box->findChild<QLabel*>(QStringLiteral("picIcon"));
         QCOMPARE(icon->pixmap().size(), QSize(32, 32));
-        QCOMPARE(icon->pos(),
-                 QPoint(orv::ui::twipsToPixelsX(icon, 240), orv::ui::twipsToPixelsY(icon, 120)));
+        QCOMPARE(icon->pos(), QPoint(orv::platform::twipsToPixelsX(icon, 240),
+                                     orv::platform::twipsToPixelsY(icon, 120)));
 
         // The notice names the project and a year, and no web or mail address.
         const QString notice =
@@ -184,7 +184,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    orv::ui::setupApplication(app);
+    orv::platform::setupApplication(app);
     app.setQuitOnLastWindowClosed(false);
     FrmAboutTest test;
     return QTest::qExec(&test, argc, argv);

@@ -1,12 +1,12 @@
-#include "quiz/extractfield.h"
+#include "player/quiz/extractfield.h"
 
 #include <QTest>
 
-using namespace orv::quiz;
+using namespace orv::player::quiz;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(orv::quiz::Terminator)
-Q_DECLARE_METATYPE(orv::quiz::Field::Kind)
+Q_DECLARE_METATYPE(orv::player::quiz::Terminator)
+Q_DECLARE_METATYPE(orv::player::quiz::Field::Kind)
 
 namespace {
 

@@ -2,19 +2,19 @@
 // every marker worth asking for, on hand-made texts, the sample quizzes, the fuzz inputs and
 // seeded random quizzes.
 
-#include "codec/cp932.h"
-#include "quiz/extractfield.h"
-#include "quiz/quizindex.h"
-#include "quizcompare.h"
-#include "quiztokens.h"
-#include "textfile/textfile.h"
+#include "common/codec/cp932.h"
+#include "common/textfile/textfile.h"
+#include "fuzz/quizcompare.h"
+#include "fuzz/quiztokens.h"
+#include "player/quiz/extractfield.h"
+#include "player/quiz/quizindex.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
-using namespace orv::quiz;
+using namespace orv::player::quiz;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -176,7 +176,7 @@ void TestQuizIndex::agreesOnMadeTexts() {
     QFETCH(QString, value);
 
     const QuizIndex index(text);
-    QCOMPARE(orv::fuzzing::firstDifference(text, index), QString());
+    QCOMPARE(orv::fuzz::firstDifference(text, index), QString());
     QCOMPARE(
         index
             .extract(marker, marker.size() + (marker.endsWith(u':') ? 0 : 1), Terminator::Semicolon)
@@ -188,11 +188,11 @@ void TestQuizIndex::agreesOnSampleQuizzes() {
     const QStringList files = filesUnder(QStringLiteral(ORV_SOURCE_DIR "/examples"));
     QVERIFY(files.size() >= 3);
     for (const QString& path : files) {
-        const auto read = orv::ReadTextFile(path);
+        const auto read = orv::textfile::ReadTextFile(path);
         QVERIFY2(read, qPrintable(path));
         const QString text = read.value();
         QVERIFY(text.contains(u"#1q:"_s));
-        QCOMPARE(orv::fuzzing::firstDifference(text, QuizIndex(text)), QString());
+        QCOMPARE(orv::fuzz::firstDifference(text, QuizIndex(text)), QString());
     }
 }
 
@@ -204,11 +204,11 @@ void TestQuizIndex::agreesOnFuzzInputs() {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll().left(4096);
-        const QString tokens = orv::fuzzing::quizTextFromBytes(
+        const QString tokens = orv::fuzz::quizTextFromBytes(
             reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-        const QString decoded = orv::cp932::decode(bytes);
+        const QString decoded = orv::codec::decode(bytes);
         for (const QString& text : {tokens, decoded}) {
-            const QString difference = orv::fuzzing::firstDifference(text, QuizIndex(text));
+            const QString difference = orv::fuzz::firstDifference(text, QuizIndex(text));
             QVERIFY2(difference.isEmpty(), qPrintable(path + u": "_s + difference));
         }
     }
@@ -218,7 +218,7 @@ void TestQuizIndex::agreesOnRandomQuizzes() {
     QRandomGenerator rng(1041);
     for (int i = 0; i < 300; ++i) {
         const QString text = randomQuiz(rng);
-        const QString difference = orv::fuzzing::firstDifference(text, QuizIndex(text));
+        const QString difference = orv::fuzz::firstDifference(text, QuizIndex(text));
         QVERIFY2(difference.isEmpty(),
                  qPrintable(u"quiz %1: %2\n%3"_s.arg(i).arg(difference, text.left(2000))));
     }

@@ -1,5 +1,5 @@
-#include "codec/cp932.h"
-#include "testrun/testrun.h"
+#include "common/codec/cp932.h"
+#include "player/testrun/testrun.h"
 #include "tests/player/quizfiles.h"
 
 #include <QDir>
@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using orv::Failure;
-using orv::testrun::TestHost;
+using orv::core::Failure;
+using orv::player::testrun::TestHost;
 
 namespace {
 
@@ -27,15 +27,15 @@ public:
     QString quiz, report, number = QStringLiteral("1"), titleText, authorText, question, typed;
     QString folder, file;
     QString problem; // what the panel knows against its folder
-    orv::quiz::QuizIndex index;
+    orv::player::quiz::QuizIndex index;
     QList<Box> boxes;
     QList<QPair<Failure, QString>> failures;
     int ends = 0;
 
     QString quizText() const override { return quiz; }
     void setQuizText(const QString& t) override { quiz = t; }
-    const orv::quiz::QuizIndex& quizIndex() const override { return index; }
-    void setQuizIndex(orv::quiz::QuizIndex i) override { index = std::move(i); }
+    const orv::player::quiz::QuizIndex& quizIndex() const override { return index; }
+    void setQuizIndex(orv::player::quiz::QuizIndex i) override { index = std::move(i); }
     QString reportText() const override { return report; }
     void setReportText(const QString& t) override { report = t; }
     QString questionNumber() const override { return number; }
@@ -90,13 +90,13 @@ private slots:
         // An older, longer report of the same quiz is replaced.
         writeBytes(host.folder + QStringLiteral("/capitals.orv.txt"), QByteArray(400, 'x'));
 
-        orv::testrun::loadQuiz(host);
+        orv::player::testrun::loadQuiz(host);
         QCOMPARE(host.titleText, QStringLiteral("World capitals"));
         QCOMPARE(host.authorText, QStringLiteral("Geography club"));
         QCOMPARE(host.quiz, QString::fromLatin1(kWorkedExample));
         QCOMPARE(host.question, QString());
 
-        orv::testrun::startTest(host);
+        orv::player::testrun::startTest(host);
         QCOMPARE(host.boxes.size(), 1);
         QCOMPARE(host.boxes[0].text, QStringLiteral("Type each answer in English.\r\nGood luck!"));
         QCOMPARE(host.boxes[0].title, QStringLiteral("Before you start"));
@@ -105,14 +105,14 @@ private slots:
         QCOMPARE(host.number, QStringLiteral("1"));
 
         host.typed = QStringLiteral("Paris");
-        orv::testrun::answer(host);
+        orv::player::testrun::answer(host);
         QCOMPARE(host.typed, QString());
         QCOMPARE(host.number, QStringLiteral("2"));
         QCOMPARE(host.question, QStringLiteral("What is the capital of Japan?"));
         QCOMPARE(host.ends, 0);
 
         host.typed = QStringLiteral("tokyo");
-        orv::testrun::answer(host);
+        orv::player::testrun::answer(host);
         QCOMPARE(host.boxes.size(), 2);
         QCOMPARE(host.boxes[1].text,
                  QStringLiteral("テストは以上で終了です。成績表を生成します。"));
@@ -181,19 +181,19 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, title);
 
-        FakeHost host = hostOn(QStringLiteral("q.orv"), orv::cp932::encode(quiz));
+        FakeHost host = hostOn(QStringLiteral("q.orv"), orv::codec::encode(quiz));
         const QString oldReport = host.folder + QStringLiteral("/q.orv.txt");
         writeBytes(oldReport, "old report\r\n");
 
         if (load) {
-            orv::testrun::loadQuiz(host);
+            orv::player::testrun::loadQuiz(host);
         }
         if (answers >= 0 && host.ends == 0) {
-            orv::testrun::startTest(host);
+            orv::player::testrun::startTest(host);
         }
         for (int i = 0; i < answers && host.ends == 0; ++i) {
             host.typed = QStringLiteral("x");
-            orv::testrun::answer(host);
+            orv::player::testrun::answer(host);
         }
 
         QCOMPARE(host.ends, 1);
@@ -207,24 +207,24 @@ private slots:
 
     void headerErrorsStopTheLoad() {
         FakeHost noTitle = hostOn(QStringLiteral("a.orv"), "#teacher:A\r\n");
-        orv::testrun::loadQuiz(noTitle);
+        orv::player::testrun::loadQuiz(noTitle);
         QCOMPARE(noTitle.authorText, QString());
         QCOMPARE(noTitle.report, QString());
 
         // The title is shown before the author is found missing.
         FakeHost noTeacher = hostOn(QStringLiteral("b.orv"), "#title:T\r\n");
-        orv::testrun::loadQuiz(noTeacher);
+        orv::player::testrun::loadQuiz(noTeacher);
         QCOMPARE(noTeacher.titleText, QStringLiteral("T"));
         QCOMPARE(noTeacher.report, QStringLiteral("問題ファイルb.orvの成績\r\nタイトル：T"));
     }
 
     void missingAnswerRecordsNothing() {
         FakeHost host = hostOn(QStringLiteral("q.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;");
-        orv::testrun::loadQuiz(host);
-        orv::testrun::startTest(host);
+        orv::player::testrun::loadQuiz(host);
+        orv::player::testrun::startTest(host);
         const QString before = host.report;
         host.typed = QStringLiteral("x");
-        orv::testrun::answer(host);
+        orv::player::testrun::answer(host);
         QCOMPARE(host.report, before);
         QCOMPARE(host.number, QStringLiteral("1"));
         QVERIFY(!QFile::exists(host.folder + QStringLiteral("/q.orv.txt")));
@@ -251,9 +251,9 @@ private slots:
         QFETCH(QStringList, box);
 
         FakeHost host = hostOn(QStringLiteral("m.orv"),
-                               orv::cp932::encode(quizWith(body + QStringLiteral("#1q:Q1;"))));
-        orv::testrun::loadQuiz(host);
-        orv::testrun::startTest(host);
+                               orv::codec::encode(quizWith(body + QStringLiteral("#1q:Q1;"))));
+        orv::player::testrun::loadQuiz(host);
+        orv::player::testrun::startTest(host);
         QCOMPARE(host.ends, 0);
         QCOMPARE(host.question, QStringLiteral("Q1"));
         if (box.isEmpty()) {
@@ -310,12 +310,12 @@ private slots:
         QFETCH(bool, correct);
 
         FakeHost host = hostOn(QStringLiteral("k.orv"),
-                               orv::cp932::encode(quizWith(QStringLiteral("#1q:Q;\r\n#1a:") +
+                               orv::codec::encode(quizWith(QStringLiteral("#1q:Q;\r\n#1a:") +
                                                            right + QStringLiteral(";\r\n"))));
-        orv::testrun::loadQuiz(host);
-        orv::testrun::startTest(host);
+        orv::player::testrun::loadQuiz(host);
+        orv::player::testrun::startTest(host);
         host.typed = typed;
-        orv::testrun::answer(host);
+        orv::player::testrun::answer(host);
 
         const QString line =
             correct ? QStringLiteral("No.1:正解") : QStringLiteral("No.1:不正解。答えは、") + right;
@@ -323,7 +323,7 @@ private slots:
                  QStringLiteral("問題ファイルk.orvの成績\r\nタイトル：T　作者名：A\r\n") + line +
                      QStringLiteral("\r\n以上"));
         QCOMPARE(readBytes(host.folder + QStringLiteral("/k.orv.txt")),
-                 orv::cp932::encode(host.report + kCrLf));
+                 orv::codec::encode(host.report + kCrLf));
     }
 
     // Numbers past 9 and past 99 read their own markers; the label counts numerically.
@@ -332,14 +332,14 @@ private slots:
         for (int n = 1; n <= 101; ++n) {
             body += QStringLiteral("#%1q:問%1;\r\n#%1a:答%1;\r\n").arg(n);
         }
-        FakeHost host = hostOn(QStringLiteral("long.orv"), orv::cp932::encode(quizWith(body)));
-        orv::testrun::loadQuiz(host);
-        orv::testrun::startTest(host);
+        FakeHost host = hostOn(QStringLiteral("long.orv"), orv::codec::encode(quizWith(body)));
+        orv::player::testrun::loadQuiz(host);
+        orv::player::testrun::startTest(host);
         for (int n = 1; n <= 101; ++n) {
             QCOMPARE(host.number, QString::number(n));
             QCOMPARE(host.question, QStringLiteral("問%1").arg(n));
             host.typed = n == 10 ? QStringLiteral("違う") : QStringLiteral("答%1").arg(n);
-            orv::testrun::answer(host);
+            orv::player::testrun::answer(host);
         }
         QCOMPARE(host.ends, 1);
         QCOMPARE(host.boxes.last().numberShown, QStringLiteral("101"));
@@ -362,32 +362,32 @@ private slots:
         QFETCH(bool, keepsIndex);
         struct ForgetfulHost : FakeHost {
             bool keeps = false;
-            void setQuizIndex(orv::quiz::QuizIndex i) override {
+            void setQuizIndex(orv::player::quiz::QuizIndex i) override {
                 if (keeps && index.text().isEmpty()) {
                     index = std::move(i);
                 }
             }
         };
         FakeHost made = hostOn(QStringLiteral("first.orv"),
-                               orv::cp932::encode(quizWith(QStringLiteral("#1q:一;#1a:1;"))));
+                               orv::codec::encode(quizWith(QStringLiteral("#1q:一;#1a:1;"))));
         ForgetfulHost host;
         static_cast<FakeHost&>(host) = made;
         host.keeps = keepsIndex;
-        orv::testrun::loadQuiz(host);
+        orv::player::testrun::loadQuiz(host);
         writeBytes(host.folder + QStringLiteral("/second.orv"),
-                   orv::cp932::encode(QStringLiteral("#title:二つ目\r\n#teacher:B\r\n") +
+                   orv::codec::encode(QStringLiteral("#title:二つ目\r\n#teacher:B\r\n") +
                                       QStringLiteral("#1q:first;#1a:x;#2q:second;#2a:y;")));
         host.file = QStringLiteral("second.orv");
-        orv::testrun::loadQuiz(host);
+        orv::player::testrun::loadQuiz(host);
         QCOMPARE(host.titleText, QStringLiteral("二つ目"));
         QCOMPARE(host.index.text().isEmpty(), !keepsIndex);
-        orv::testrun::startTest(host);
+        orv::player::testrun::startTest(host);
         QCOMPARE(host.question, QStringLiteral("first"));
         host.typed = QStringLiteral("x");
-        orv::testrun::answer(host);
+        orv::player::testrun::answer(host);
         QCOMPARE(host.question, QStringLiteral("second"));
         host.typed = QStringLiteral("y");
-        orv::testrun::answer(host);
+        orv::player::testrun::answer(host);
         QCOMPARE(host.ends, 1);
         QVERIFY(host.report.endsWith(QStringLiteral("No.1:正解\r\nNo.2:正解\r\n以上")));
     }
@@ -395,12 +395,12 @@ private slots:
     void gapEndsTheTest() {
         FakeHost host = hostOn(
             QStringLiteral("g.orv"),
-            orv::cp932::encode(quizWith(QStringLiteral("#1q:A;#1a:a;#2q:B;#2a:b;#4q:D;#4a:d;"))));
-        orv::testrun::loadQuiz(host);
-        orv::testrun::startTest(host);
-        orv::testrun::answer(host);
+            orv::codec::encode(quizWith(QStringLiteral("#1q:A;#1a:a;#2q:B;#2a:b;#4q:D;#4a:d;"))));
+        orv::player::testrun::loadQuiz(host);
+        orv::player::testrun::startTest(host);
+        orv::player::testrun::answer(host);
         QCOMPARE(host.ends, 0);
-        orv::testrun::answer(host);
+        orv::player::testrun::answer(host);
         QCOMPARE(host.ends, 1);
         QCOMPARE(host.number, QStringLiteral("2"));
         QVERIFY(host.report.endsWith(QStringLiteral("No.2:不正解。答えは、b\r\n以上")));
@@ -409,12 +409,12 @@ private slots:
     void secondLoadReplacesTheFirst() {
         FakeHost host =
             hostOn(QStringLiteral("one.orv"), "#title:One\r\n#teacher:First\r\n#1q:Q1;");
-        orv::testrun::loadQuiz(host);
+        orv::player::testrun::loadQuiz(host);
         host.typed = QStringLiteral("typed");
         writeBytes(host.folder + QStringLiteral("/two.orv"),
-                   orv::cp932::encode(QStringLiteral("#title:二つ目\r\n#teacher:作者\r\n")));
+                   orv::codec::encode(QStringLiteral("#title:二つ目\r\n#teacher:作者\r\n")));
         host.file = QStringLiteral("two.orv");
-        orv::testrun::loadQuiz(host);
+        orv::player::testrun::loadQuiz(host);
 
         QCOMPARE(host.titleText, QStringLiteral("二つ目"));
         QCOMPARE(host.authorText, QStringLiteral("作者"));
@@ -429,10 +429,10 @@ private slots:
     // A file that cannot be read is reported with its path; the previous quiz stays.
     void unreadableFileKeepsThePreviousQuiz() {
         FakeHost host = hostOn(QStringLiteral("one.orv"), "#title:One\r\n#teacher:First\r\n");
-        orv::testrun::loadQuiz(host);
+        orv::player::testrun::loadQuiz(host);
         const FakeHost before = host;
         host.file = QStringLiteral("gone.orv");
-        orv::testrun::loadQuiz(host);
+        orv::player::testrun::loadQuiz(host);
 
         QCOMPARE(host.failures.size(), 1);
         QCOMPARE(host.failures[0].first.path, host.folder + QStringLiteral("/gone.orv"));
@@ -449,18 +449,18 @@ private slots:
     // selection, the report is ".txt" in the new folder.
     void reportPathIsReadAtTheEnd() {
         FakeHost host = hostOn(QStringLiteral("p.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;#1a:x;");
-        orv::testrun::loadQuiz(host);
+        orv::player::testrun::loadQuiz(host);
         const QString first = host.folder;
         host.folder = m_dir.path() + QStringLiteral("/moved");
         QDir().mkpath(host.folder);
         host.file.clear();
-        orv::testrun::startTest(host);
+        orv::player::testrun::startTest(host);
         host.typed = QStringLiteral("x");
-        orv::testrun::answer(host);
+        orv::player::testrun::answer(host);
 
         QCOMPARE(
             readBytes(host.folder + QStringLiteral("/.txt")),
-            orv::cp932::encode(QStringLiteral(
+            orv::codec::encode(QStringLiteral(
                 "問題ファイルp.orvの成績\r\nタイトル：T　作者名：A\r\nNo.1:正解\r\n以上\r\n")));
         QVERIFY(!QFile::exists(first + QStringLiteral("/p.orv.txt")));
     }
@@ -471,9 +471,9 @@ private slots:
         FakeHost host = hostOn(QStringLiteral("w.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;#1a:x;");
         const QString path = host.folder + QStringLiteral("/w.orv.txt");
         QVERIFY(QDir().mkdir(path)); // a folder where the file should go
-        orv::testrun::loadQuiz(host);
-        orv::testrun::startTest(host);
-        orv::testrun::answer(host);
+        orv::player::testrun::loadQuiz(host);
+        orv::player::testrun::startTest(host);
+        orv::player::testrun::answer(host);
 
         QCOMPARE(host.failures.size(), 1);
         QCOMPARE(host.failures[0].first.path, path);
@@ -488,11 +488,11 @@ private slots:
     // point) is not written into: the report is given as one that cannot be written.
     void reportIsNotWrittenIntoAFolderWhoseDriveWentAway() {
         FakeHost host = hostOn(QStringLiteral("g.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;#1a:x;");
-        orv::testrun::loadQuiz(host);
-        orv::testrun::startTest(host);
+        orv::player::testrun::loadQuiz(host);
+        orv::player::testrun::startTest(host);
         host.problem = QStringLiteral("ドライブがありません。");
         host.typed = QStringLiteral("x");
-        orv::testrun::answer(host);
+        orv::player::testrun::answer(host);
 
         const QString path = host.folder + QStringLiteral("/g.orv.txt");
         QVERIFY(!QFile::exists(path));

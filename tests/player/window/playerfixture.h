@@ -1,11 +1,11 @@
 #pragma once
 
-#include "panel/folderpanel.h"
-#include "platform/messagebox.h"
-#include "platform/program.h"
+#include "common/panel/folderpanel.h"
+#include "common/platform/messagebox.h"
+#include "common/platform/program.h"
+#include "player/window/form1.h"
+#include "player/window/hiddenfield.h"
 #include "tests/player/quizfiles.h"
-#include "window/form1.h"
-#include "window/hiddenfield.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -28,14 +28,14 @@ struct PlayerFixture {
         bool answeringShown; // whether the answering layout was up while the box was open
     };
 
-    std::unique_ptr<orv::player::Form1> window;
+    std::unique_ptr<orv::player::window::Form1> window;
     QList<Box> boxes;
     int ends = 0;
     std::function<void()> onBox; // runs while a box is open
 
     explicit PlayerFixture(const QString& folder) {
         QDir::setCurrent(folder);
-        orv::ui::setMessageBoxHook([this](const orv::ui::MessageBoxCall& call) {
+        orv::platform::setMessageBoxHook([this](const orv::platform::MessageBoxCall& call) {
             auto* label3 = find<QWidget>("Label3");
             boxes.append({call.text, call.title, call.style, call.details,
                           label3 ? label3->property("text").toString() : QString(),
@@ -44,8 +44,8 @@ struct PlayerFixture {
                 onBox();
             }
         });
-        orv::ui::setEndProgramHook([this] { ++ends; });
-        window = std::make_unique<orv::player::Form1>();
+        orv::platform::setEndProgramHook([this] { ++ends; });
+        window = std::make_unique<orv::player::window::Form1>();
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -53,8 +53,8 @@ struct PlayerFixture {
 
     ~PlayerFixture() {
         window.reset();
-        orv::ui::setMessageBoxHook({});
-        orv::ui::setEndProgramHook({});
+        orv::platform::setMessageBoxHook({});
+        orv::platform::setEndProgramHook({});
     }
 
     template <typename W> W* find(const char* name) const {

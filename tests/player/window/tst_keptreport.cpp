@@ -1,5 +1,5 @@
-#include "platform/messagebox.h"
-#include "playerfixture.h"
+#include "common/platform/messagebox.h"
+#include "tests/player/window/playerfixture.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -83,7 +83,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    orv::ui::setupApplication(app);
+    orv::platform::setupApplication(app);
     TestKeptReport test;
     return QTest::qExec(&test, argc, argv);
 }

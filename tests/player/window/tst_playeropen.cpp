@@ -1,5 +1,5 @@
 // A quiz given on the command line or dropped on the window loads as a click on it does.
-#include "playerfixture.h"
+#include "tests/player/window/playerfixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,11 +30,11 @@ Seen seen(const PlayerFixture& f) {
     Seen s;
     s.title = f.find<QLineEdit>("Text2")->text();
     s.author = f.find<QLineEdit>("Text3")->text();
-    s.quiz = f.find<orv::player::HiddenField>("Text6")->text();
-    s.report = f.find<orv::player::HiddenField>("Text7")->text();
+    s.quiz = f.find<orv::player::window::HiddenField>("Text6")->text();
+    s.report = f.find<orv::player::window::HiddenField>("Text7")->text();
     s.number = f.find<QLabel>("Label3")->text();
-    s.folder = f.find<orv::ui::DirList>("Dir1")->path();
-    s.selected = f.find<orv::ui::FileList>("File1")->fileName();
+    s.folder = f.find<orv::panel::DirList>("Dir1")->path();
+    s.selected = f.find<orv::panel::FileList>("File1")->fileName();
     for (const auto& b : f.boxes)
         s.boxes << b.title + ": " + b.text + " (" + QString::number(b.style) + ")";
     s.ends = f.ends;
@@ -100,7 +100,7 @@ private slots:
             clicked = seen(f);
         }
         PlayerFixture f(m_dir->path());
-        QCOMPARE(f.find<orv::ui::DirList>("Dir1")->path(), QDir(m_dir->path()).canonicalPath());
+        QCOMPARE(f.find<orv::panel::DirList>("Dir1")->path(), QDir(m_dir->path()).canonicalPath());
         f.window->openPath(quiz("target.orv"));
         QCOMPARE(seen(f), clicked);
         QCOMPARE(clicked.selected, QStringLiteral("target.orv"));
@@ -140,10 +140,10 @@ private slots:
     void folderOnlyOpensThePanel() {
         PlayerFixture f(m_dir->path());
         f.window->openPath(quizzes());
-        QCOMPARE(f.find<orv::ui::DirList>("Dir1")->path(), quizzes());
-        QCOMPARE(f.find<orv::ui::FileList>("File1")->path(), quizzes());
-        QCOMPARE(f.find<orv::ui::FileList>("File1")->count(), 2);
-        QCOMPARE(f.find<orv::ui::FileList>("File1")->fileName(), QString());
+        QCOMPARE(f.find<orv::panel::DirList>("Dir1")->path(), quizzes());
+        QCOMPARE(f.find<orv::panel::FileList>("File1")->path(), quizzes());
+        QCOMPARE(f.find<orv::panel::FileList>("File1")->count(), 2);
+        QCOMPARE(f.find<orv::panel::FileList>("File1")->fileName(), QString());
         QVERIFY(f.boxes.isEmpty());
     }
 
@@ -152,7 +152,7 @@ private slots:
         f.window->openPath(m_dir->filePath(QStringLiteral("no such folder/a.orv")));
         QCOMPARE(f.boxes.size(), 1);
         QCOMPARE(f.ends, 0);
-        QCOMPARE(f.find<orv::ui::DirList>("Dir1")->path(), QDir(m_dir->path()).canonicalPath());
+        QCOMPARE(f.find<orv::panel::DirList>("Dir1")->path(), QDir(m_dir->path()).canonicalPath());
     }
 
     // Dropped on any element, the author's box too (which takes text drops), the file loads;
@@ -164,10 +164,10 @@ private slots:
         QCOMPARE(f.find<QLineEdit>("Text3")->text(), QStringLiteral("Geography club"));
         QVERIFY(drop(f.window.get(), quiz("other.orv")));
         QCOMPARE(f.find<QLineEdit>("Text2")->text(), QStringLiteral("Other"));
-        QCOMPARE(f.find<orv::ui::FileList>("File1")->fileName(), QStringLiteral("other.orv"));
+        QCOMPARE(f.find<orv::panel::FileList>("File1")->fileName(), QStringLiteral("other.orv"));
         QVERIFY(drop(f.find<QWidget>("File1")->findChild<QWidget*>("qt_scrollarea_viewport"),
                      m_dir->path()));
-        QCOMPARE(f.find<orv::ui::DirList>("Dir1")->path(), QDir(m_dir->path()).canonicalPath());
+        QCOMPARE(f.find<orv::panel::DirList>("Dir1")->path(), QDir(m_dir->path()).canonicalPath());
         QVERIFY(f.boxes.isEmpty());
     }
 

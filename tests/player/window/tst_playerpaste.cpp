@@ -1,5 +1,5 @@
-#include "codec/cp932.h"
-#include "playerfixture.h"
+#include "common/codec/cp932.h"
+#include "tests/player/window/playerfixture.h"
 #include "tests/support/clipboardoffers.h"
 
 #include <QApplication>
@@ -8,8 +8,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
-using orv::testing::Offer;
-using orv::testing::Way;
+using orv::testsupport::Offer;
+using orv::testsupport::Way;
 
 namespace {
 
@@ -36,10 +36,10 @@ class TestPlayerPaste : public QObject {
         QTest::addColumn<Offer>("offer");
         QTest::addColumn<Way>("way");
         for (const char* element : elements)
-            for (Offer offer : orv::testing::kOffers)
-                for (Way way : orv::testing::kWays)
-                    QTest::addRow("%s, %s, %s", element, orv::testing::name(offer),
-                                  orv::testing::name(way))
+            for (Offer offer : orv::testsupport::kOffers)
+                for (Way way : orv::testsupport::kWays)
+                    QTest::addRow("%s, %s, %s", element, orv::testsupport::name(offer),
+                                  orv::testsupport::name(way))
                         << QString::fromUtf8(element) << offer << way;
     }
 
@@ -63,7 +63,7 @@ private slots:
 
     void cleanup() {
         QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
-        if (orv::testing::hasSelection())
+        if (orv::testsupport::hasSelection())
             QGuiApplication::clipboard()->clear(QClipboard::Selection);
         m_dir.reset();
     }
@@ -74,7 +74,7 @@ private slots:
         QFETCH(QString, element);
         QFETCH(Offer, offer);
         QFETCH(Way, way);
-        if (way == Way::MiddleClick && !orv::testing::hasSelection())
+        if (way == Way::MiddleClick && !orv::testsupport::hasSelection())
             QSKIP("no primary selection on this platform");
         PlayerFixture f(m_dir->path());
         auto* box = qobject_cast<QLineEdit*>(showBox(f, element));
@@ -82,13 +82,14 @@ private slots:
         box->setText(QStringLiteral("前"));
         box->end(false);
         const int boxesBefore = int(f.boxes.size());
-        orv::testing::handOver(offer, way, box, box, endPoint(box), false, kHuge);
+        orv::testsupport::handOver(offer, way, box, box, endPoint(box), false, kHuge);
 
         // Text is inserted whole. URLs are pasted as their text, as a stock box does, but a
         // drop of them inserts nothing; nothing else without text is inserted.
-        QString inserted = orv::testing::offeredText(offer, false, kHuge);
+        QString inserted = orv::testsupport::offeredText(offer, false, kHuge);
         if (offer == Offer::Urls && way != Way::Drop)
-            inserted = std::unique_ptr<QMimeData>(orv::testing::makeData(offer, false, 0))->text();
+            inserted =
+                std::unique_ptr<QMimeData>(orv::testsupport::makeData(offer, false, 0))->text();
         QCOMPARE(box->text().size(), 1 + inserted.size());
         QCOMPARE(box->text(), QStringLiteral("前") + inserted);
         QCOMPARE(f.boxes.size(), boxesBefore);
@@ -101,7 +102,7 @@ private slots:
         QFETCH(QString, element);
         QFETCH(Offer, offer);
         QFETCH(Way, way);
-        if (way == Way::MiddleClick && !orv::testing::hasSelection())
+        if (way == Way::MiddleClick && !orv::testsupport::hasSelection())
             QSKIP("no primary selection on this platform");
         PlayerFixture f(m_dir->path());
         QWidget* box = showBox(f, element);
@@ -115,18 +116,18 @@ private slots:
         QVERIFY(!before.isEmpty());
         auto* scrollArea = qobject_cast<QAbstractScrollArea*>(box);
         QWidget* area = scrollArea ? scrollArea->viewport() : box;
-        orv::testing::handOver(offer, way, box, area, endPoint(area), true, kHuge);
+        orv::testsupport::handOver(offer, way, box, area, endPoint(area), true, kHuge);
         QCOMPARE(text(), before);
         QCOMPARE(f.ends, 0);
     }
 
     // A title, an author and a typed answer of 100,000 characters each reach the report whole.
     void longValuesReachTheReport() {
-        const QString title = orv::testing::offeredText(Offer::Huge, false, kHuge);
+        const QString title = orv::testsupport::offeredText(Offer::Huge, false, kHuge);
         const QString author = QString(kHuge, QChar(u'著'));
         const QString answer = QString(kHuge - 1, QLatin1Char('a')) + QStringLiteral("答");
         writeBytes(file(QStringLiteral("long.orv")),
-                   orv::cp932::encode(QStringLiteral("#title:") + title +
+                   orv::codec::encode(QStringLiteral("#title:") + title +
                                       QStringLiteral("\r\n#teacher:") + author +
                                       QStringLiteral("\r\n#1q:長い答え;\r\n#1a:") + answer +
                                       QStringLiteral(";\r\n")));
@@ -148,13 +149,13 @@ private slots:
         const QString report = QStringLiteral("問題ファイルlong.orvの成績\r\nタイトル：") + title +
                                QStringLiteral("　作者名：") + author +
                                QStringLiteral("\r\nNo.1:正解\r\n以上\r\n");
-        QCOMPARE(readBytes(file(QStringLiteral("long.orv.txt"))), orv::cp932::encode(report));
+        QCOMPARE(readBytes(file(QStringLiteral("long.orv.txt"))), orv::codec::encode(report));
     }
 };
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    orv::ui::setupApplication(app);
+    orv::platform::setupApplication(app);
     TestPlayerPaste test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,7 +1,7 @@
-#include "playerfixture.h"
+#include "tests/player/window/playerfixture.h"
 
-#include "codec/cp932.h"
-#include "platform/geometry.h"
+#include "common/codec/cp932.h"
+#include "common/platform/geometry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,8 +68,8 @@ private slots:
         QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
         QWidget* client = f.window->centralWidget();
-        QCOMPARE(client->width(), orv::ui::twipsToPixelsX(client, 4695));
-        QCOMPARE(client->height(), orv::ui::twipsToPixelsY(client, 4995));
+        QCOMPARE(client->width(), orv::platform::twipsToPixelsX(client, 4695));
+        QCOMPARE(client->height(), orv::platform::twipsToPixelsY(client, 4995));
         QVERIFY(!w->windowIcon().isNull());
         QCOMPARE(w->windowIcon().availableSizes().value(0), QSize(32, 32));
     }
@@ -111,13 +111,13 @@ private slots:
         auto* w = f.find<QWidget>(qPrintable(name));
         QVERIFY(w);
         QCOMPARE(w->parentWidget(), f.window->centralWidget());
-        QCOMPARE(w->pos(), QPoint(orv::ui::twipsToPixelsX(w, twips.left()),
-                                  orv::ui::twipsToPixelsY(w, twips.top())));
+        QCOMPARE(w->pos(), QPoint(orv::platform::twipsToPixelsX(w, twips.left()),
+                                  orv::platform::twipsToPixelsY(w, twips.top())));
         if (sizeFollowsText) {
             QCOMPARE(w->size(), w->sizeHint());
         } else {
-            QCOMPARE(w->size(), QSize(orv::ui::twipsToPixelsX(w, twips.width()),
-                                      orv::ui::twipsToPixelsY(w, twips.height())));
+            QCOMPARE(w->size(), QSize(orv::platform::twipsToPixelsX(w, twips.width()),
+                                      orv::platform::twipsToPixelsY(w, twips.height())));
         }
         if (!text.isNull()) {
             QCOMPARE(w->property("text").toString(), text);
@@ -134,7 +134,7 @@ private slots:
         QVERIFY(text2->isReadOnly());
         QCOMPARE(text2->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         QCOMPARE(text2->palette().color(QPalette::Text), QColor(255, 0, 0));
-        QCOMPARE(text2->palette().color(QPalette::Base), orv::ui::systemColor(4));
+        QCOMPARE(text2->palette().color(QPalette::Base), orv::platform::systemColor(4));
 
         auto* text3 = f.find<QLineEdit>("Text3");
         QCOMPARE(text3->font().family(), kFont);
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(!text3->isReadOnly());
         QCOMPARE(text3->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         QCOMPARE(text3->palette().color(QPalette::Text), QColor(0, 0, 255));
-        QCOMPARE(text3->palette().color(QPalette::Base), orv::ui::systemColor(0));
+        QCOMPARE(text3->palette().color(QPalette::Base), orv::platform::systemColor(0));
 
         auto* label3 = f.find<QLabel>("Label3");
         QCOMPARE(label3->font().family(), kFont);
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(text4->font().pointSizeF(), 11.25);
         QVERIFY(text4->isReadOnly());
         QCOMPARE(text4->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(text4->palette().color(QPalette::Base), orv::ui::systemColor(0));
+        QCOMPARE(text4->palette().color(QPalette::Base), orv::platform::systemColor(0));
 
         auto* text5 = f.find<QLineEdit>("Text5");
         QCOMPARE(text5->font().pointSizeF(), 11.25);
@@ -239,9 +239,9 @@ private slots:
         f.clickFile(QStringLiteral("capitals.orv"));
         QCOMPARE(f.find<QLineEdit>("Text2")->text(), QStringLiteral("World capitals"));
         QCOMPARE(f.find<QLineEdit>("Text3")->text(), QStringLiteral("Geography club"));
-        QCOMPARE(f.find<orv::player::HiddenField>("Text6")->text(),
+        QCOMPARE(f.find<orv::player::window::HiddenField>("Text6")->text(),
                  QString::fromLatin1(kWorkedExample));
-        QCOMPARE(f.find<orv::player::HiddenField>("Text7")->text(),
+        QCOMPARE(f.find<orv::player::window::HiddenField>("Text7")->text(),
                  QStringLiteral("問題ファイルcapitals.orvの成績\r\n"
                                 "タイトル：World capitals　作者名：Geography club"));
 
@@ -277,13 +277,13 @@ private slots:
         for (int n = 1; n <= 100; ++n) {
             quiz += QStringLiteral("#%1q:Q%1;#%1a:a;\r\n").arg(n);
         }
-        writeBytes(file(QStringLiteral("long.orv")), orv::cp932::encode(quiz));
+        writeBytes(file(QStringLiteral("long.orv")), orv::codec::encode(quiz));
         PlayerFixture f(folder());
         f.clickFile(QStringLiteral("long.orv"));
         f.click("Command2");
         auto* number = f.find<QLabel>("Label3");
         auto* ordinal = f.find<QLabel>("Label4");
-        const int ordinalLeft = orv::ui::twipsToPixelsX(ordinal, 720);
+        const int ordinalLeft = orv::platform::twipsToPixelsX(ordinal, 720);
         QCOMPARE(ordinal->x(), ordinalLeft);
         for (int n = 1; n < 100; ++n) {
             f.answer(QStringLiteral("a"));
@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(f.ends, 0);
         QCOMPARE(f.boxes.size(), 1); // only the author's message
         // The file list still has the quiz selected, so the report would keep its name.
-        QCOMPARE(f.find<orv::ui::FileList>("File1")->fileName(), QStringLiteral("capitals.orv"));
+        QCOMPARE(f.find<orv::panel::FileList>("File1")->fileName(), QStringLiteral("capitals.orv"));
 
         QTest::keyClick(answerBox, Qt::Key_F12);
         QCOMPARE(f.ends, 1);
@@ -401,8 +401,8 @@ private slots:
         QVERIFY(QDir().mkdir(moved));
         PlayerFixture f(folder());
         f.clickFile(QStringLiteral("capitals.orv"));
-        QVERIFY(f.find<orv::ui::DirList>("Dir1")->setPath(moved).ok());
-        QCOMPARE(f.find<orv::ui::FileList>("File1")->path(), moved);
+        QVERIFY(f.find<orv::panel::DirList>("Dir1")->setPath(moved).ok());
+        QCOMPARE(f.find<orv::panel::FileList>("File1")->path(), moved);
 
         f.click("Command2");
         f.answer(QStringLiteral("Paris"));
@@ -410,7 +410,7 @@ private slots:
         QCOMPARE(f.ends, 1);
         QCOMPARE(
             readBytes(moved + QStringLiteral("/.txt")),
-            orv::cp932::encode(QStringLiteral("問題ファイルcapitals.orvの成績\r\n"
+            orv::codec::encode(QStringLiteral("問題ファイルcapitals.orvの成績\r\n"
                                               "タイトル：World capitals　作者名：Geography club\r\n"
                                               "No.1:正解\r\nNo.2:正解\r\n以上\r\n")));
         QVERIFY(!QFile::exists(file(QStringLiteral("capitals.orv.txt"))));
@@ -419,7 +419,7 @@ private slots:
     // The second load replaces everything the first set; the hidden fields keep the text exactly.
     void secondLoadReplacesTheFirst() {
         const QByteArray second =
-            orv::cp932::encode(QStringLiteral("#title:第二\r\n#teacher:田中\t先生\r\n"
+            orv::codec::encode(QStringLiteral("#title:第二\r\n#teacher:田中\t先生\r\n"
                                               "lone\nLF\r\r\n#1q:表\r\n示;"));
         writeBytes(file(QStringLiteral("second.orv")), second);
         PlayerFixture f(folder());
@@ -429,11 +429,11 @@ private slots:
 
         QCOMPARE(f.find<QLineEdit>("Text2")->text(), QStringLiteral("第二"));
         QCOMPARE(f.find<QLineEdit>("Text3")->text(), QStringLiteral("田中\t先生"));
-        QCOMPARE(f.find<orv::player::HiddenField>("Text6")->text(),
+        QCOMPARE(f.find<orv::player::window::HiddenField>("Text6")->text(),
                  QStringLiteral("#title:第二\r\n#teacher:田中\t先生\r\nlone\nLF\r\n\r\n"
                                 "#1q:表\r\n示;\r\n"));
         QCOMPARE(
-            f.find<orv::player::HiddenField>("Text7")->text(),
+            f.find<orv::player::window::HiddenField>("Text7")->text(),
             QStringLiteral("問題ファイルsecond.orvの成績\r\nタイトル：第二　作者名：田中\t先生"));
         QCOMPARE(f.find<QLabel>("Label3")->text(), QStringLiteral("1"));
         QVERIFY(f.boxes.isEmpty());
@@ -453,7 +453,7 @@ private slots:
             f.boxes[0].text.contains(QDir::toNativeSeparators(file(QStringLiteral("locked.orv")))));
         QCOMPARE(f.ends, 0);
         QCOMPARE(f.find<QLineEdit>("Text2")->text(), QStringLiteral("World capitals"));
-        QCOMPARE(f.find<orv::player::HiddenField>("Text6")->text(),
+        QCOMPARE(f.find<orv::player::window::HiddenField>("Text6")->text(),
                  QString::fromLatin1(kWorkedExample));
     }
 
@@ -488,7 +488,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    orv::ui::setupApplication(app);
+    orv::platform::setupApplication(app);
     Form1Test test;
     return QTest::qExec(&test, argc, argv);
 }
