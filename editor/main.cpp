@@ -1,11 +1,11 @@
 #include "common/cli/commandline.h"
 #include "common/platform/program.h"
+#include "common/textfile/diskpath.h"
 #include "editor/version.h"
 #include "editor/window/form1.h"
 #include "editor/window/sessionend.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
@@ -16,8 +16,10 @@ int main(int argc, char* argv[]) {
         return orv::cli::finish(*early);
 
     QApplication app(argc, argv);
-    const orv::cli::Outcome command =
-        orv::cli::parse(program, app.arguments().mid(1), japanese, QDir::currentPath());
+    // QApplication has taken its own options (such as -platform) out of argv. The file's name
+    // is read from the bytes, since a name that is not UTF-8 would not survive arguments().
+    const orv::cli::Outcome command = orv::cli::parse(program, orv::cli::rawArguments(argc, argv),
+                                                      japanese, orv::textfile::currentFolder());
     if (command.kind == orv::cli::Outcome::Kind::Exit)
         return orv::cli::finish(command);
 

@@ -1,9 +1,10 @@
 #include "common/cli/commandline.h"
 
+#include "common/textfile/diskpath.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
 #include <QLocale>
 
 #include <cstdio>
@@ -151,7 +152,7 @@ bool prefersJapanese() {
 QStringList rawArguments(int argc, char** argv) {
     QStringList list;
     for (int i = 1; i < argc; ++i)
-        list << QFile::decodeName(argv[i]);
+        list << textfile::pathFromDisk(QByteArrayView(argv[i]));
     return list;
 }
 

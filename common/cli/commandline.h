@@ -49,7 +49,11 @@ std::optional<Outcome> answerEarly(const Program& program, const QStringList& ar
 bool prefersJapanese(const QLocale& locale);
 bool prefersJapanese();
 
-// The raw arguments of main(), decoded as the system decodes file names, without argv[0].
+// The arguments of main() after the program's name, each as the text of a path on the disk
+// (pathFromDisk() in common/textfile/diskpath.h): an argument in UTF-8 is its text, and a file name
+// in other bytes (code page 932, as older systems write names) is decoded so that diskPath()
+// finds that file again. After QApplication has taken its own options out of argv, these are
+// the arguments to parse.
 QStringList rawArguments(int argc, char** argv);
 
 // Prints the outcome's texts to standard output and standard error; returns its exit code.

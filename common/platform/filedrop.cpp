@@ -1,5 +1,7 @@
 #include "common/platform/filedrop.h"
 
+#include "common/textfile/diskpath.h"
+
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -11,6 +13,25 @@
 #include <utility>
 
 namespace orv::platform {
+
+namespace {
+
+// The path of a file URL. The URL carries the name's bytes percent-encoded; toLocalFile()
+// decodes them as UTF-8, which turns a name in other bytes (code page 932, copied from an older
+// system) into replacement characters that name no file. Such a path is taken from the bytes
+// as the folder panel names it (common/textfile/diskpath.h).
+QString localPath(const QUrl& url) {
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (QString::fromUtf8(bytes).toUtf8() == bytes)
+        return url.toLocalFile();
+    QString path = textfile::pathFromDisk(bytes);
+    if (!url.host().isEmpty())
+        path.prepend(QStringLiteral("//") + url.host()); // as toLocalFile() gives it
+    return path;
+}
+
+} // namespace
 
 FileDropTarget::FileDropTarget(QWidget* window, std::function<bool()> acceptsNow,
                                std::function<void(const QString&)> open)
@@ -31,8 +52,10 @@ QString FileDropTarget::firstLocalPath(const QMimeData* data) {
     if (!data || !data->hasUrls())
         return {};
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            return url.toLocalFile();
+        if (!url.isLocalFile())
+            continue;
+        if (const QString path = localPath(url); !path.isEmpty())
+            return path;
     }
     return {};
 }

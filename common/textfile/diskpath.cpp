@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QStringDecoder>
 
@@ -132,6 +133,37 @@ QByteArray diskPath(const QString& path) {
 #endif
 }
 
+QString pathFromDisk(QByteArrayView bytes) {
+#ifdef Q_OS_UNIX
+    if (QString text = utf8Text(bytes); !text.isNull())
+        return text;
+    QStringList parts;
+    for (const QByteArray& part : bytes.toByteArray().split('/'))
+        parts << nameFromDisk(part);
+    return parts.join(QLatin1Char('/'));
+#else
+    return QFile::decodeName(bytes.toByteArray());
+#endif
+}
+
+bool existsOnDisk(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return !path.isEmpty() && ::stat(diskPath(path).constData(), &st) == 0;
+#else
+    return QFileInfo::exists(path);
+#endif
+}
+
+bool isFolderOnDisk(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return !path.isEmpty() && ::stat(diskPath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+#else
+    return QFileInfo(path).isDir();
+#endif
+}
+
 QString currentFolder() {
 #ifdef Q_OS_UNIX
     QByteArray bytes(4096, Qt::Uninitialized);
@@ -141,12 +173,7 @@ QString currentFolder() {
         bytes.resize(bytes.size() * 2);
     }
     bytes.truncate(qsizetype(std::strlen(bytes.constData())));
-    if (QString text = utf8Text(bytes); !text.isNull())
-        return text;
-    QStringList parts;
-    for (const QByteArray& part : bytes.split('/'))
-        parts << nameFromDisk(part);
-    return parts.join(QLatin1Char('/'));
+    return pathFromDisk(bytes);
 #else
     return QDir::currentPath();
 #endif

@@ -24,6 +24,16 @@ QString nameFromDisk(QByteArrayView bytes);
 // exist, the UTF-8 one is taken.
 QByteArray diskPath(const QString& path);
 
+// The text of a whole path as the system gives it in bytes (a command line's argument, a
+// dropped file's URL): each name on it as nameFromDisk() gives it, so that diskPath() finds
+// the same entries again. The separators stay as they are.
+QString pathFromDisk(QByteArrayView bytes);
+
+// Whether the path names an entry on the disk, and whether that is a folder (links followed),
+// found as diskPath() finds it.
+bool existsOnDisk(const QString& path);
+bool isFolderOnDisk(const QString& path);
+
 // The process's current folder in Qt's "/" form, each name as nameFromDisk() gives it.
 QString currentFolder();
 

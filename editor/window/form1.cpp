@@ -6,6 +6,7 @@
 #include "common/platform/line.h"
 #include "common/platform/messagebox.h"
 #include "common/platform/program.h"
+#include "common/textfile/diskpath.h"
 #include "editor/document/search.h"
 #include "editor/keep/safetynet.h"
 #include "editor/version.h"
@@ -283,8 +284,8 @@ void Form1::open(document::OpenForm form) {
 }
 
 void Form1::openPath(const QString& path) {
-    const QFileInfo info(path);
-    const bool folder = info.isDir();
+    const QFileInfo info(path); // the path's parts; the disk is asked through diskPath()
+    const bool folder = orv::textfile::isFolderOnDisk(path);
     if (const orv::core::Status opened = m_Dir1->setPath(folder ? path : info.absolutePath());
         !opened) {
         orv::platform::reportFailure(this, opened.failure());

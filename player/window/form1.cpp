@@ -6,6 +6,7 @@
 #include "common/platform/line.h"
 #include "common/platform/messagebox.h"
 #include "common/platform/program.h"
+#include "common/textfile/diskpath.h"
 #include "player/about/frmabout.h"
 #include "player/resources/programicon.h"
 #include "player/testrun/testrun.h"
@@ -221,8 +222,8 @@ void Form1::switchToAnswering() {
 }
 
 void Form1::openPath(const QString& path) {
-    const QFileInfo info(path);
-    const bool folder = info.isDir();
+    const QFileInfo info(path); // the path's parts; the disk is asked through diskPath()
+    const bool folder = orv::textfile::isFolderOnDisk(path);
     if (const core::Status opened = m_dir1->setPath(folder ? path : info.absolutePath()); !opened) {
         platform::reportFailure(this, opened.failure());
         return;
@@ -234,9 +235,10 @@ void Form1::openPath(const QString& path) {
         m_file1->findItems(info.fileName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (listed.isEmpty()) {
         QString what = QStringLiteral("問題ファイルが見つかりません。");
-        if (info.exists() && info.suffix().compare(QLatin1String("orv"), Qt::CaseInsensitive))
+        if (orv::textfile::existsOnDisk(path) &&
+            info.suffix().compare(QLatin1String("orv"), Qt::CaseInsensitive))
             what = QStringLiteral("問題ファイル（.orv）ではないので、読みこめません。");
-        else if (info.exists())
+        else if (orv::textfile::existsOnDisk(path))
             what = QStringLiteral("隠しファイルは一覧に出ないので、読みこめません。");
         platform::reportFailure(this, core::Failure{what, path, {}});
         return;

@@ -1,7 +1,18 @@
 #include "common/cli/commandline.h"
+#include "common/textfile/diskpath.h"
 
+#include <QDir>
 #include <QLocale>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
 
 using orv::cli::Outcome;
 
@@ -21,6 +32,8 @@ private slots:
     void locale_data();
     void locale();
     void bothPrograms();
+    void namesOnDisk_data();
+    void namesOnDisk();
 };
 
 namespace {
@@ -169,6 +182,74 @@ void tst_CommandLine::bothPrograms() {
     QVERIFY(h.standardOutput.startsWith(QStringLiteral("使い方: kardo [オプション] [ファイル]\n")));
     const Outcome open = orv::cli::parse(kardo, {"notes.txt"}, true, kFolder);
     QCOMPARE(open.file, QStringLiteral("/home/user/quizzes/notes.txt"));
+}
+
+namespace {
+const QByteArray kCodePageFolder = QByteArray::fromHex("8E9197BF");        // 資料
+const QByteArray kCodePageQuiz = QByteArray::fromHex("96E291E8") + ".orv"; // 問題.orv
+} // namespace
+
+void tst_CommandLine::namesOnDisk_data() {
+    // Bytes as the shell hands them over; "@" stands for the temporary folder. The program
+    // starts in "@/資料" written in code page 932, and every file named exists.
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<QByteArray>("file"); // the bytes on disk that the file must name
+    const QByteArray folder = "@/" + kCodePageFolder;
+    QTest::newRow("plain ASCII, relative") << QList<QByteArray>{"quiz.orv"} << folder + "/quiz.orv";
+    QTest::newRow("Japanese in UTF-8, relative") << QList<QByteArray>{u"都道府県.orv"_qs.toUtf8()}
+                                                 << folder + "/" + u"都道府県.orv"_qs.toUtf8();
+    QTest::newRow("code page 932, relative")
+        << QList<QByteArray>{kCodePageQuiz} << folder + "/" + kCodePageQuiz;
+    QTest::newRow("code page 932, absolute")
+        << QList<QByteArray>{folder + "/" + kCodePageQuiz} << folder + "/" + kCodePageQuiz;
+    QTest::newRow("code page 932 with the trail byte 5C")
+        << QList<QByteArray>{QByteArray::fromHex("955C") + ".orv"}
+        << folder + "/" + QByteArray::fromHex("955C") + ".orv";
+    QTest::newRow("bytes that are no character")
+        << QList<QByteArray>{QByteArray::fromHex("41FDFF42") + ".orv"}
+        << folder + "/" + QByteArray::fromHex("41FDFF42") + ".orv";
+    QTest::newRow("upward out of a code page 932 folder")
+        << QList<QByteArray>{"../" + kCodePageQuiz} << "@/" + kCodePageQuiz;
+    QTest::newRow("after --, a code page 932 name that begins with a dash")
+        << QList<QByteArray>{"--", "-" + kCodePageQuiz} << folder + "/-" + kCodePageQuiz;
+}
+
+// From the bytes of main()'s argv to the file on disk, as the programs' main() goes.
+void tst_CommandLine::namesOnDisk() {
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray root = QFile::encodeName(dir.path());
+    // QDir cannot reach names that are not UTF-8, so QTemporaryDir cannot remove them.
+    const auto removeAll = qScopeGuard([&root] {
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(root.toStdString()), error);
+    });
+    const auto resolve = [&root](QByteArray bytes) { return bytes.replace("@", root); };
+    file = resolve(file);
+    const QByteArray start = resolve("@/" + kCodePageFolder);
+    QCOMPARE(::mkdir(start.constData(), 0755), 0);
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+
+    std::vector<QByteArray> storage{"orvello"};
+    for (const QByteArray& a : arguments)
+        storage.push_back(resolve(a));
+    std::vector<char*> argv;
+    for (QByteArray& a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const QString before = QDir::currentPath();
+    QCOMPARE(::chdir(start.constData()), 0);
+    const QString current = orv::textfile::currentFolder();
+    const Outcome o = orv::cli::parse(
+        kPlayer, orv::cli::rawArguments(int(storage.size()), argv.data()), true, current);
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(o.kind, Outcome::Kind::Start);
+    QCOMPARE(orv::textfile::diskPath(o.file), file);
 }
 
 QTEST_APPLESS_MAIN(tst_CommandLine)

@@ -1,14 +1,22 @@
 #include "common/platform/filedrop.h"
+#include "common/textfile/diskpath.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 
 // Files dropped anywhere on a window go to the window; text dropped on a text box stays the
@@ -21,6 +29,8 @@ private slots:
     void firstLocalPath_data();
     void firstLocalPath();
     void otherWindowsKeepTheirDrops();
+    void namesOnDisk_data();
+    void namesOnDisk();
 };
 
 namespace {
@@ -169,6 +179,53 @@ void tst_FileDrop::otherWindowsKeepTheirDrops() {
     QCoreApplication::processEvents();
     QVERIFY(w.opened.isEmpty());
     QCOMPARE(other.text(), payload->text());
+}
+
+void tst_FileDrop::namesOnDisk_data() {
+    // The entry's bytes under a temporary folder; a name ending in "/" is a folder.
+    QTest::addColumn<QByteArray>("entry");
+    const QByteArray folder = QByteArray::fromHex("8E9197BF");        // 資料 in code page 932
+    const QByteArray quiz = QByteArray::fromHex("96E291E8") + ".orv"; // 問題.orv
+    QTest::newRow("plain ASCII") << QByteArray("quiz.orv");
+    QTest::newRow("Japanese in UTF-8") << u"都道府県 の 問題.orv"_qs.toUtf8();
+    QTest::newRow("code page 932") << quiz;
+    QTest::newRow("code page 932 in a code page 932 folder") << folder + "/" + quiz;
+    QTest::newRow("bytes that are no character") << QByteArray::fromHex("41FDFF42") + ".orv";
+    QTest::newRow("a code page 932 folder") << folder + "/";
+}
+
+// A file manager names a dropped file by its bytes, percent-encoded; the window is given a
+// path that reaches that very entry.
+void tst_FileDrop::namesOnDisk() {
+    QFETCH(QByteArray, entry);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray root = QFile::encodeName(dir.path());
+    // QDir cannot reach names that are not UTF-8, so QTemporaryDir cannot remove them.
+    const auto removeAll = qScopeGuard([&root] {
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(root.toStdString()), error);
+    });
+    const bool isFolder = entry.endsWith('/');
+    const QByteArray bytes = root + "/" + (isFolder ? entry.chopped(1) : entry);
+    if (const qsizetype slash = bytes.lastIndexOf('/'); slash > root.size())
+        QCOMPARE(::mkdir(bytes.left(slash).constData(), 0755), 0);
+    if (isFolder) {
+        QCOMPARE(::mkdir(bytes.constData(), 0755), 0);
+    } else {
+        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+
+    Window w;
+    QMimeData data;
+    data.setData("text/uri-list", "file://" + bytes.toPercentEncoding("/") + "\r\n");
+    QVERIFY(dragAndDrop(w.line, &data));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.opened.size(), 1);
+    QCOMPARE(orv::textfile::diskPath(w.opened.first()), bytes);
+    QCOMPARE(orv::textfile::isFolderOnDisk(w.opened.first()), isFolder);
 }
 
 QTEST_MAIN(tst_FileDrop)

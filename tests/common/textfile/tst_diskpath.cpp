@@ -78,6 +78,8 @@ private slots:
     void readAndWriteUnderTheOriginalBytes_data();
     void readAndWriteUnderTheOriginalBytes();
     void currentFolderOfCodePageNames();
+    void pathFromDiskReachesTheEntry_data();
+    void pathFromDiskReachesTheEntry();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -192,6 +194,43 @@ void TestDiskPath::currentFolderOfCodePageNames() {
     const QString current = currentFolder();
     QVERIFY(QDir::setCurrent(before));
     QCOMPARE(current, m_text + u"/資料"_s);
+}
+
+void TestDiskPath::pathFromDiskReachesTheEntry_data() {
+    QTest::addColumn<QByteArray>("folder"); // under the temporary folder, created
+    QTest::addColumn<QByteArray>("name");   // in it, a file
+    QTest::newRow("plain") << QByteArray("plain") << QByteArray("quiz.orv");
+    QTest::newRow("UTF-8") << u"資料"_s.toUtf8() << kUtf8Quiz;
+    QTest::newRow("code page 932 file in a UTF-8 folder") << u"資料"_s.toUtf8() << kQuiz;
+    QTest::newRow("code page 932 folder and file") << kFolder << kQuiz;
+    QTest::newRow("trail byte 5C") << kFolder << kBackslash;
+    QTest::newRow("undecodable byte") << QByteArray("plain") << kUndecodable;
+}
+
+// The bytes a command line or a URL gives, taken to text and back, name the same entries.
+void TestDiskPath::pathFromDiskReachesTheEntry() {
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, name);
+    const QByteArray folderBytes = m_root + "/" + folder;
+    QCOMPARE(::mkdir(folderBytes.constData(), 0755), 0);
+    const QByteArray fileBytes = folderBytes + "/" + name;
+    QVERIFY(makeFile(fileBytes));
+
+    const QString file = pathFromDisk(fileBytes);
+    const QString dir = pathFromDisk(folderBytes);
+    QCOMPARE(diskPath(file), fileBytes);
+    QCOMPARE(diskPath(dir), folderBytes);
+    QVERIFY(file.startsWith(m_text + u'/'));
+    QCOMPARE(file.count(u'/'), m_text.count(u'/') + 2); // no separator made or lost
+    QVERIFY(existsOnDisk(file));
+    QVERIFY(!isFolderOnDisk(file));
+    QVERIFY(existsOnDisk(dir));
+    QVERIFY(isFolderOnDisk(dir));
+    QVERIFY(!existsOnDisk(file + u".missing"_s));
+    QVERIFY(!isFolderOnDisk(file + u".missing"_s));
+    // Bytes that are UTF-8 are their text, exactly as before.
+    if (!QString::fromUtf8(fileBytes).contains(QChar::ReplacementCharacter))
+        QCOMPARE(file, QString::fromUtf8(fileBytes));
 }
 
 QTEST_APPLESS_MAIN(TestDiskPath)
