@@ -41,9 +41,11 @@ private:
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // From the bytes, as a file manager names files: a name that is not UTF-8 keeps its bytes,
+    // percent-encoded, where arguments() and QUrl::fromLocalFile() would replace them.
     QList<QUrl> urls;
-    for (const QString& path : app.arguments().mid(1))
-        urls << QUrl::fromLocalFile(path);
+    for (int i = 1; i < argc; ++i)
+        urls << QUrl::fromEncoded("file://" + QByteArray(argv[i]).toPercentEncoding("/"));
     Source source(urls);
     source.move(0, 0);
     source.show();
