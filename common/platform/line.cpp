@@ -27,6 +27,11 @@ Line::Line(QWidget* parent, const QString& name, int x1, int y1, int x2, int y2,
     lower();
 }
 
+void Line::setColor(const QColor& color) {
+    m_color = color;
+    update();
+}
+
 void Line::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(QPen(m_color.isValid() ? m_color : palette().color(QPalette::WindowText), 1));

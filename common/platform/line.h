@@ -13,6 +13,8 @@ public:
     Line(QWidget* parent, const QString& name, int x1, int y1, int x2, int y2,
          const QColor& color = QColor());
 
+    void setColor(const QColor& color);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "editor/window/form1.h"
 
 #include "common/panel/folderpanel.h"
+#include "common/platform/elementtable.h"
 #include "common/platform/filedrop.h"
 #include "common/platform/geometry.h"
 #include "common/platform/line.h"
@@ -12,6 +13,7 @@
 #include "editor/version.h"
 #include "editor/window/documentbox.h"
 #include "editor/window/documentprinter.h"
+#include "editor/window/elements.h"
 #include "editor/window/windowsystem.h"
 
 #include <QAction>
@@ -32,8 +34,6 @@
 namespace orv::editor::window {
 
 namespace {
-
-using orv::platform::element;
 
 const QString kDocumentFont = QStringLiteral("ＭＳ ゴシック");
 constexpr double kDocumentFontSize = 11.25;
@@ -94,107 +94,45 @@ Form1::Form1(QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::createElements(QWidget* client) {
-    auto* line2 = new orv::platform::Line(client, QStringLiteral("Line2"), 0, 0, 11880, 0,
-                                          orv::platform::systemColor(14));
-
-    m_Drive1 = element<orv::panel::DriveList>(client, "Drive1", 120, 360, 2295, 300);
-    m_Dir1 = element<orv::panel::DirList>(client, "Dir1", 120, 840, 2295, 1140);
-    m_File1 = element<orv::panel::FileList>(client, "File1", 2520, 360, 2775, 1530);
-    m_Drive1->setAccessibleName(QStringLiteral("ドライブ"));
-    m_Drive1->setAccessibleDescription(QStringLiteral("フォルダーを選ぶドライブの一覧"));
-    m_Dir1->setAccessibleName(QStringLiteral("フォルダー"));
-    m_Dir1->setAccessibleDescription(
-        QStringLiteral("文書を開いたり保存したりするフォルダーの一覧"));
-    m_File1->setAccessibleName(QStringLiteral("ファイル一覧"));
-    m_File1->setAccessibleDescription(
-        QStringLiteral("選んだフォルダーのファイル。選ぶとその名前がファイル名に入ります"));
-
-    auto* nameLabel = element<QLabel>(client, "ファイル名", 5400, 360, 1215, 255,
-                                      QStringLiteral("ファイル名(&Z)："));
-    m_fbox = element<QLineEdit>(client, "fbox", 6480, 360, 1815, 270);
-    nameLabel->setBuddy(m_fbox);
-    m_fbox->setAccessibleName(QStringLiteral("ファイル名"));
-    m_fbox->setAccessibleDescription(QStringLiteral("開く、または保存する文書のファイル名"));
-
-    auto* command2 =
-        element<QPushButton>(client, "Command2", 5520, 720, 735, 375, QStringLiteral("開く"));
-    auto* command3 =
-        element<QPushButton>(client, "Command3", 6240, 720, 735, 375, QStringLiteral("保存"));
-    auto* command4 =
-        element<QPushButton>(client, "Command4", 6960, 720, 735, 375, QStringLiteral("新規"));
-    auto* command1 =
-        element<QPushButton>(client, "Command1", 7680, 720, 735, 375, QStringLiteral("印刷"));
-
-    auto* frame1 = element<QGroupBox>(client, "Frame1", 8520, 240, 2055, 615,
-                                      QStringLiteral("フォントサイズ"));
-    m_T3 = element<QLineEdit>(frame1, "T3", 120, 240, 615, 270, QStringLiteral("11"));
-    auto* command6 =
-        element<QPushButton>(frame1, "Command6", 960, 240, 855, 255, QStringLiteral("OK"));
-    m_T3->setAccessibleName(QStringLiteral("フォントサイズ"));
-    m_T3->setAccessibleDescription(QStringLiteral("文書の文字の大きさ（ポイント）"));
-
-    auto* searchFrame =
-        element<QGroupBox>(client, "検索", 8520, 1080, 2055, 975, QStringLiteral("検索"));
-    m_T4 = element<QLineEdit>(searchFrame, "T4", 120, 240, 1695, 270);
-    auto* command7 =
-        element<QPushButton>(searchFrame, "Command7", 120, 600, 615, 255, QStringLiteral("検索"));
-    m_z = element<QLabel>(searchFrame, "z", 840, 600, 495, 255);
+    const platform::Elements made = platform::createElements(
+        client, kElements, [](const platform::Element& row, QWidget* parent) -> QWidget* {
+            const QByteArrayView name(row.name);
+            if (name == "Drive1")
+                return new panel::DriveList(parent);
+            if (name == "Dir1")
+                return new panel::DirList(parent);
+            if (name == "File1")
+                return new panel::FileList(parent);
+            return new DocumentBox(parent);
+        });
+    made.get<platform::Line>("Line2")->setColor(platform::systemColor(14));
+    m_Drive1 = made.get<panel::DriveList>("Drive1");
+    m_Dir1 = made.get<panel::DirList>("Dir1");
+    m_File1 = made.get<panel::FileList>("File1");
+    m_fbox = made.get<QLineEdit>("fbox");
+    made.get<QLabel>("ファイル名")->setBuddy(m_fbox);
+    m_T3 = made.get<QLineEdit>("T3");
+    m_T4 = made.get<QLineEdit>("T4");
+    m_z = made.get<QLabel>("z");
     m_z->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* label2 =
-        element<QLabel>(searchFrame, "Label2", 1320, 600, 615, 255, QStringLiteral("文字目"));
-    m_T4->setAccessibleName(QStringLiteral("検索する文字列"));
-    m_T4->setAccessibleDescription(QStringLiteral("文書の中で探す文字列"));
-    m_z->setAccessibleName(QStringLiteral("検索結果"));
-    m_z->setAccessibleDescription(
-        QStringLiteral("見つかった文字の位置（何文字目か）。見つからないときは 0"));
-
-    auto* fontFrame =
-        element<QGroupBox>(client, "フォント", 5520, 1200, 2895, 975, QStringLiteral("フォント名"));
-    m_T2 =
-        element<QLineEdit>(fontFrame, "T2", 120, 240, 2655, 270, QStringLiteral("ＭＳ Ｐゴシック"));
-    auto* command5 =
-        element<QPushButton>(fontFrame, "Command5", 240, 600, 975, 255, QStringLiteral("OK"));
-    m_T2->setAccessibleName(QStringLiteral("フォント名"));
-    m_T2->setAccessibleDescription(QStringLiteral("文書を表示するフォントの名前"));
-
-    for (QGroupBox* frame : {frame1, searchFrame, fontFrame})
-        frame->setStyleSheet(kFrameStyle);
-
-    m_T = element<DocumentBox>(client, "T", 0, 2280, 11850, 5295);
-    m_T->setFont(orv::platform::makeFont(kDocumentFont, kDocumentFontSize));
-    m_T->setAccessibleName(QStringLiteral("文書"));
-    m_T->setAccessibleDescription(QStringLiteral("編集している文書の本文"));
-
-    // Lines and labels lie beneath the other elements.
-    label2->lower();
-    m_z->lower();
-    nameLabel->lower();
-    line2->lower();
-
-    setTabOrder(m_T, m_Drive1);
-    setTabOrder(m_Drive1, m_Dir1);
-    setTabOrder(m_Dir1, m_File1);
-    setTabOrder(m_File1, m_fbox);
-    setTabOrder(m_fbox, command1);
-    setTabOrder(command1, command2);
-    setTabOrder(command2, command3);
-    setTabOrder(command3, command4);
-    setTabOrder(command4, m_T2);
-    setTabOrder(m_T2, command5);
-    setTabOrder(command5, m_T3);
-    setTabOrder(m_T3, command6);
-    setTabOrder(command6, m_T4);
-    setTabOrder(m_T4, command7);
+    m_T2 = made.get<QLineEdit>("T2");
+    for (const char* frame : {"Frame1", "検索", "フォント"})
+        made.get<QGroupBox>(frame)->setStyleSheet(kFrameStyle);
+    m_T = made.get<DocumentBox>("T");
+    m_T->setFont(platform::makeFont(kDocumentFont, kDocumentFontSize));
 
     orv::panel::connectFolderPanel(m_Drive1, m_Dir1, m_File1, this);
     connect(m_File1, &orv::panel::FileList::clicked, this, &Form1::takeFileName);
-    connect(command2, &QPushButton::clicked, this, &Form1::openFromButton);
-    connect(command3, &QPushButton::clicked, this, &Form1::save);
-    connect(command4, &QPushButton::clicked, this, &Form1::newFile);
-    connect(command1, &QPushButton::clicked, this, &Form1::print);
-    connect(command5, &QPushButton::clicked, this, &Form1::applyFontName);
-    connect(command6, &QPushButton::clicked, this, &Form1::applyFontSize);
-    connect(command7, &QPushButton::clicked, this, &Form1::search);
+    const auto clicked = [&made, this](const char* button, void (Form1::*command)()) {
+        connect(made.get<QPushButton>(button), &QPushButton::clicked, this, command);
+    };
+    clicked("Command2", &Form1::openFromButton);
+    clicked("Command3", &Form1::save);
+    clicked("Command4", &Form1::newFile);
+    clicked("Command1", &Form1::print);
+    clicked("Command5", &Form1::applyFontName);
+    clicked("Command6", &Form1::applyFontSize);
+    clicked("Command7", &Form1::search);
 }
 
 void Form1::createMenus() {

@@ -92,15 +92,17 @@ private:
     QString caption() const override;
     void setCaption(const QString& caption) override;
 
-    DocumentBox* m_T = nullptr;
-    orv::panel::DriveList* m_Drive1 = nullptr;
-    orv::panel::DirList* m_Dir1 = nullptr;
-    orv::panel::FileList* m_File1 = nullptr;
-    QLineEdit* m_fbox = nullptr;
-    QLineEdit* m_T2 = nullptr;
-    QLineEdit* m_T3 = nullptr;
-    QLineEdit* m_T4 = nullptr;
-    QLabel* m_z = nullptr;
+    // The elements the commands read or change, each named m_ and its name in the element
+    // table (elements.h); the table holds the others.
+    DocumentBox* m_T = nullptr;                // the document
+    orv::panel::DriveList* m_Drive1 = nullptr; // the folder panel: drives,
+    orv::panel::DirList* m_Dir1 = nullptr;     // folders,
+    orv::panel::FileList* m_File1 = nullptr;   // and the open folder's files
+    QLineEdit* m_fbox = nullptr;               // the file name to open or save
+    QLineEdit* m_T2 = nullptr;                 // the font name for the document
+    QLineEdit* m_T3 = nullptr;                 // the font size for the document, in points
+    QLineEdit* m_T4 = nullptr;                 // the text to search for
+    QLabel* m_z = nullptr;                     // where the search found it (0: not found)
     QString m_caption;
     // The document while a Save runs, so that it is put together only once.
     std::optional<QString> m_heldDocument;

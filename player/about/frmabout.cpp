@@ -1,7 +1,9 @@
 #include "player/about/frmabout.h"
 
+#include "common/platform/elementtable.h"
 #include "common/platform/geometry.h"
 #include "common/platform/taskbar.h"
+#include "player/about/elements.h"
 #include "player/about/version.h"
 #include "player/resources/programicon.h"
 
@@ -18,11 +20,6 @@ namespace {
 
 const QString kFont = QStringLiteral("ＭＳ Ｐゴシック");
 
-const QString kNotice = QStringLiteral("orvello 問題ファイルで学ぶテストプレーヤー\n"
-                                       "(C) 2026 orvello プロジェクト\n"
-                                       "\n"
-                                       "成績表は問題ファイルの横に書き出します。");
-
 } // namespace
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
@@ -38,40 +35,30 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     setModal(false);
     platform::setClientSizeTwips(this, this, 5730, 2775, true);
 
-    m_cmdOK =
-        platform::element<QPushButton>(this, "cmdOK", 4245, 2400, 1380, 345, QStringLiteral("OK"));
+    const platform::Elements made = platform::createElements(
+        this, kElements, [](const platform::Element&, QWidget*) { return nullptr; });
+    m_cmdOK = made.get<QPushButton>("cmdOK");
     connect(m_cmdOK, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_picIcon = platform::element<QLabel>(this, "picIcon", 240, 120, 540, 540);
+    m_picIcon = made.get<QLabel>("picIcon");
     m_picIcon->setPixmap(resources::programPixmap());
     m_picIcon->adjustSize(); // the picture's size
-    m_picIcon->setAccessibleName(QStringLiteral("orvello のアイコン"));
 
-    m_lblTitle = platform::element<QLabel>(this, "lblTitle", 1080, 120, 2520, 285);
+    m_lblTitle = made.get<QLabel>("lblTitle");
     m_lblTitle->setFont(platform::makeFont(kFont, 14.25, 700));
     platform::setColors(m_lblTitle, QColor(0, 0, 0));
 
-    m_lblVersion = platform::element<QLabel>(this, "lblVersion", 1080, 480, 810, 225);
+    m_lblVersion = made.get<QLabel>("lblVersion");
     m_lblVersion->setFont(platform::makeFont(kFont, 11.25));
 
-    m_text1 = platform::element<QPlainTextEdit>(this, "Text1", 1080, 960, 4335, 1335);
-    m_text1->setPlainText(kNotice);
-    m_text1->setReadOnly(true);
-    m_text1->setFrameShape(QFrame::NoFrame);
-    platform::setColors(m_text1, QColor(), platform::systemColor(0));
-    m_text1->setAccessibleName(QStringLiteral("著作権表示"));
-    m_text1->setAccessibleDescription(QStringLiteral("このプログラムについてのお知らせです"));
+    m_Text1 = made.get<QPlainTextEdit>("Text1");
+    m_Text1->setReadOnly(true);
+    m_Text1->setFrameShape(QFrame::NoFrame);
+    platform::setColors(m_Text1, QColor(), platform::systemColor(0));
 
-    m_label1 =
-        platform::element<QLabel>(this, "Label1", 3480, 480, 870, 240, QStringLiteral("orvello"));
-    m_label1->setFont(platform::makeFont(kFont, 12));
-    m_label1->adjustSize();
-
-    // OK first; Tab moves on to the notice only.
-    QWidget::setTabOrder(m_cmdOK, m_text1);
-    for (QLabel* l : {m_picIcon, m_lblTitle, m_lblVersion, m_label1}) {
-        l->lower();
-    }
+    m_Label1 = made.get<QLabel>("Label1");
+    m_Label1->setFont(platform::makeFont(kFont, 12));
+    m_Label1->adjustSize();
 
     load();
 

@@ -18,12 +18,13 @@ public:
 private:
     void load();
 
-    QLabel* m_picIcon = nullptr;
-    QLabel* m_lblTitle = nullptr;
-    QLabel* m_lblVersion = nullptr;
-    QLabel* m_label1 = nullptr;
-    QPlainTextEdit* m_text1 = nullptr;
-    QPushButton* m_cmdOK = nullptr;
+    // The elements, each named m_ and its name in the element table (elements.h).
+    QLabel* m_picIcon = nullptr;       // the program's icon
+    QLabel* m_lblTitle = nullptr;      // the program's title
+    QLabel* m_lblVersion = nullptr;    // its version
+    QLabel* m_Label1 = nullptr;        // the program's name beside the version
+    QPlainTextEdit* m_Text1 = nullptr; // the notice
+    QPushButton* m_cmdOK = nullptr;    // closes the box
 };
 
 } // namespace orv::player::about

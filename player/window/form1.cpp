@@ -1,6 +1,7 @@
 #include "player/window/form1.h"
 
 #include "common/panel/folderpanel.h"
+#include "common/platform/elementtable.h"
 #include "common/platform/filedrop.h"
 #include "common/platform/geometry.h"
 #include "common/platform/line.h"
@@ -11,6 +12,7 @@
 #include "player/resources/programicon.h"
 #include "player/testrun/testrun.h"
 #include "player/window/editorprogram.h"
+#include "player/window/elements.h"
 #include "player/window/hiddenfield.h"
 
 #include <QFileInfo>
@@ -30,22 +32,6 @@ namespace orv::player::window {
 namespace {
 
 const QString kFont = QStringLiteral("ＭＳ Ｐゴシック");
-constexpr int kLabel4Left = 720;
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
-              int height) {
-    auto* l = platform::element<QLabel>(parent, name, left, top, width, height, text);
-    l->adjustSize(); // its size follows its text
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, int left, int top,
-                    int width, int height) {
-    auto* b = platform::element<QPushButton>(parent, name, left, top, width, height, text);
-    b->setAutoDefault(false); // Enter presses no button
-    b->setDefault(false);
-    return b;
-}
 
 void hideAll(std::initializer_list<QWidget*> widgets) {
     for (QWidget* w : widgets) {
@@ -57,11 +43,6 @@ void showAll(std::initializer_list<QWidget*> widgets) {
     for (QWidget* w : widgets) {
         w->show();
     }
-}
-
-void describe(QWidget* widget, const QString& name, const QString& description) {
-    widget->setAccessibleName(name);
-    widget->setAccessibleDescription(description);
 }
 
 } // namespace
@@ -83,17 +64,16 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     // A value is never cut: the one-line boxes take any length, not Qt's default of 32767.
     for (QLineEdit* box : findChildren<QLineEdit*>())
         box->setMaxLength(std::numeric_limits<int>::max());
-    arrangeTabOrder();
     // Files are taken only while the panel is there to choose one, not in the middle of a test.
     new platform::FileDropTarget(
-        this, [this] { return !m_file1->isHidden(); },
+        this, [this] { return !m_File1->isHidden(); },
         [this](const QString& path) { openPath(path); });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                         screen->availableGeometry()));
     }
-    m_command2->setFocus();
+    m_Command2->setFocus();
 }
 
 Form1::~Form1() {
@@ -127,112 +107,94 @@ void Form1::createMenu() {
 }
 
 void Form1::createElements() {
-    QWidget* c = centralWidget();
+    const platform::Elements made = platform::createElements(
+        centralWidget(), kElements, [](const platform::Element& row, QWidget* parent) -> QWidget* {
+            const QByteArrayView name(row.name);
+            if (name == "Drive1")
+                return new panel::DriveList(parent);
+            if (name == "Dir1")
+                return new panel::DirList(parent);
+            if (name == "File1")
+                return new panel::FileList(parent);
+            return new HiddenField(parent);
+        });
+    m_Label1 = made.get<QLabel>("Label1");
+    m_Drive1 = made.get<panel::DriveList>("Drive1");
+    m_Dir1 = made.get<panel::DirList>("Dir1");
+    m_File1 = made.get<panel::FileList>("File1");
+    m_File1->setPattern(QStringLiteral("*.orv"));
+    panel::connectFolderPanel(m_Drive1, m_Dir1, m_File1, this);
+    m_Line2 = made.get<platform::Line>("Line2");
+    m_Line3 = made.get<platform::Line>("Line3");
+    m_Label2 = made.get<QLabel>("Label2");
 
-    m_label1 = label(c, "Label1", QStringLiteral("ファイル名："), 360, 120, 885, 180);
-    m_drive1 = platform::element<panel::DriveList>(c, "Drive1", 0, 120, 1815, 300);
-    m_dir1 = platform::element<panel::DirList>(c, "Dir1", 0, 480, 1815, 1560);
-    m_file1 = platform::element<panel::FileList>(c, "File1", 1920, 120, 2775, 1890);
-    m_file1->setPattern(QStringLiteral("*.orv"));
-    panel::connectFolderPanel(m_drive1, m_dir1, m_file1, this);
-    describe(m_drive1, QStringLiteral("ドライブ"),
-             QStringLiteral("問題ファイルのあるドライブを選びます"));
-    describe(m_dir1, QStringLiteral("フォルダー"),
-             QStringLiteral("問題ファイルのあるフォルダーを開きます。ダブルクリックで開きます"));
-    describe(m_file1, QStringLiteral("問題ファイル"),
-             QStringLiteral("開いているフォルダーの問題ファイル (.orv) です。選ぶと読みこみます"));
+    m_Text2 = made.get<QLineEdit>("Text2");
+    m_Text2->setReadOnly(true);
+    m_Text2->setAlignment(Qt::AlignCenter);
+    m_Text2->setFont(platform::makeFont(kFont, 18, 700, true));
+    platform::setColors(m_Text2, QColor(255, 0, 0), platform::systemColor(4));
 
-    m_line1 = new platform::Line(c, QStringLiteral("Line1"), 0, 0, 4680, 0);
-    m_line2 = new platform::Line(c, QStringLiteral("Line2"), 0, 2280, 4680, 2280);
-    m_label2 = label(c, "Label2", QStringLiteral("テスト情報"), 1800, 2400, 810, 180);
+    m_Text3 = made.get<QLineEdit>("Text3");
+    m_Text3->setAlignment(Qt::AlignCenter);
+    m_Text3->setFont(platform::makeFont(kFont, 14.25, 700, true));
+    platform::setColors(m_Text3, QColor(0, 0, 255), platform::systemColor(0));
 
-    m_text2 = platform::element<QLineEdit>(c, "Text2", 0, 2640, 4695, 495);
-    m_text2->setReadOnly(true);
-    m_text2->setAlignment(Qt::AlignCenter);
-    m_text2->setFont(platform::makeFont(kFont, 18, 700, true));
-    platform::setColors(m_text2, QColor(255, 0, 0), platform::systemColor(4));
-    describe(m_text2, QStringLiteral("テストのタイトル"),
-             QStringLiteral("読みこんだ問題ファイルのタイトルです"));
-
-    m_text3 = platform::element<QLineEdit>(c, "Text3", 0, 3360, 4695, 375);
-    m_text3->setAlignment(Qt::AlignCenter);
-    m_text3->setFont(platform::makeFont(kFont, 14.25, 700, true));
-    platform::setColors(m_text3, QColor(0, 0, 255), platform::systemColor(0));
-    describe(m_text3, QStringLiteral("作者名"),
-             QStringLiteral("読みこんだ問題ファイルの作者名です"));
-
-    m_command2 = button(c, "Command2", QStringLiteral("開始"), 1560, 3840, 1575, 375);
-    m_line3 = new platform::Line(c, QStringLiteral("Line3"), 0, 4320, 4680, 4320);
-    m_command3 = button(c, "Command3", QStringLiteral("終了"), 1800, 4440, 1095, 495);
-
-    m_label3 = label(c, "Label3", QStringLiteral("1"), 240, 120, 240, 495);
-    m_label3->setFont(platform::makeFont(kFont, 24));
-    platform::setColors(m_label3, QColor(128, 0, 0));
-    m_label3->adjustSize();
-    m_label4 = label(c, "Label4", QStringLiteral("問目"), kLabel4Left, 120, 960, 495);
-    m_label4->setFont(platform::makeFont(kFont, 24));
-    m_label4->adjustSize();
-
-    m_text4 = platform::element<QPlainTextEdit>(c, "Text4", 360, 600, 3975, 3255);
-    m_text4->setReadOnly(true);
-    m_text4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_text4->setFont(platform::makeFont(kFont, 11.25));
-    platform::setColors(m_text4, QColor(), platform::systemColor(0));
-    describe(m_text4, QStringLiteral("問題"), QStringLiteral("いま答える問題の文です"));
-
-    m_text5 = platform::element<QLineEdit>(c, "Text5", 360, 3960, 3975, 375);
-    m_text5->setFont(platform::makeFont(kFont, 11.25));
-    describe(m_text5, QStringLiteral("解答"),
-             QStringLiteral("答えを入力して「回答」ボタンを押します"));
-
-    m_command4 = button(c, "Command4", QStringLiteral("回答"), 1680, 4440, 1335, 495);
-
-    m_text6 = platform::element<HiddenField>(c, "Text6", 4320, 120, 255, 270);
-    m_text7 = platform::element<HiddenField>(c, "Text7", 120, 1680, 255, 270);
-
-    hideAll({m_label3, m_label4, m_text4, m_text5, m_command4});
-    // Labels and lines lie beneath every other element.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_label1, m_label2, m_label3, m_label4,
-                                                      m_line1, m_line2, m_line3}) {
-        w->lower();
+    m_Command2 = made.get<QPushButton>("Command2");
+    m_Command3 = made.get<QPushButton>("Command3");
+    m_Command4 = made.get<QPushButton>("Command4");
+    for (QPushButton* b : {m_Command2, m_Command3, m_Command4}) {
+        b->setAutoDefault(false); // Enter presses no button
+        b->setDefault(false);
     }
 
-    connect(m_file1, &panel::FileList::clicked, this, &Form1::loadQuiz);
-    connect(m_command2, &QPushButton::clicked, this, &Form1::start);
-    connect(m_command3, &QPushButton::clicked, this, &Form1::quit);
-    connect(m_command4, &QPushButton::clicked, this, &Form1::answer);
-}
+    m_Label3 = made.get<QLabel>("Label3");
+    m_Label3->setFont(platform::makeFont(kFont, 24));
+    platform::setColors(m_Label3, QColor(128, 0, 0));
+    m_Label4 = made.get<QLabel>("Label4");
+    m_Label4->setFont(platform::makeFont(kFont, 24));
+    // A label's size follows its text.
+    for (QLabel* l : {m_Label1, m_Label2, m_Label3, m_Label4})
+        l->adjustSize();
 
-void Form1::arrangeTabOrder() {
-    // The focusable elements in their places of the tab order; labels and the hidden fields
-    // never take the focus.
-    const QList<QWidget*> order = {m_command2, m_command3, m_dir1,  m_file1, m_command4,
-                                   m_drive1,   m_text2,    m_text3, m_text5, m_text4};
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        QWidget::setTabOrder(order[i - 1], order[i]);
-    }
+    m_Text4 = made.get<QPlainTextEdit>("Text4");
+    m_Text4->setReadOnly(true);
+    m_Text4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_Text4->setFont(platform::makeFont(kFont, 11.25));
+    platform::setColors(m_Text4, QColor(), platform::systemColor(0));
+
+    m_Text5 = made.get<QLineEdit>("Text5");
+    m_Text5->setFont(platform::makeFont(kFont, 11.25));
+
+    m_Text6 = made.get<HiddenField>("Text6");
+    m_Text7 = made.get<HiddenField>("Text7");
+
+    hideAll({m_Label3, m_Label4, m_Text4, m_Text5, m_Command4});
+    connect(m_File1, &panel::FileList::clicked, this, &Form1::loadQuiz);
+    connect(m_Command2, &QPushButton::clicked, this, &Form1::start);
+    connect(m_Command3, &QPushButton::clicked, this, &Form1::quit);
+    connect(m_Command4, &QPushButton::clicked, this, &Form1::answer);
 }
 
 void Form1::switchToAnswering() {
-    hideAll({m_label1, m_label2, m_text2, m_text3, m_line2, m_line3, m_file1, m_drive1, m_dir1,
-             m_command2, m_command3});
-    showAll({m_label3, m_label4, m_text4, m_text5, m_command4});
+    hideAll({m_Label1, m_Label2, m_Text2, m_Text3, m_Line2, m_Line3, m_File1, m_Drive1, m_Dir1,
+             m_Command2, m_Command3});
+    showAll({m_Label3, m_Label4, m_Text4, m_Text5, m_Command4});
     // The focused Start button is gone; the answer box is where the user types next.
-    m_text5->setFocus();
+    m_Text5->setFocus();
 }
 
 void Form1::openPath(const QString& path) {
     const QFileInfo info(path); // the path's parts; the disk is asked through diskPath()
     const bool folder = orv::textfile::isFolderOnDisk(path);
-    if (const core::Status opened = m_dir1->setPath(folder ? path : info.absolutePath()); !opened) {
+    if (const core::Status opened = m_Dir1->setPath(folder ? path : info.absolutePath()); !opened) {
         platform::reportFailure(this, opened.failure());
         return;
     }
-    m_drive1->selectDriveOf(m_dir1->path());
+    m_Drive1->selectDriveOf(m_Dir1->path());
     if (folder)
         return;
     const auto listed =
-        m_file1->findItems(info.fileName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        m_File1->findItems(info.fileName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (listed.isEmpty()) {
         QString what = QStringLiteral("問題ファイルが見つかりません。");
         if (orv::textfile::existsOnDisk(path) &&
@@ -243,8 +205,8 @@ void Form1::openPath(const QString& path) {
         platform::reportFailure(this, core::Failure{what, path, {}});
         return;
     }
-    m_file1->setCurrentItem(listed.first());
-    m_file1->scrollToItem(listed.first());
+    m_File1->setCurrentItem(listed.first());
+    m_File1->scrollToItem(listed.first());
     loadQuiz();
 }
 
@@ -262,13 +224,13 @@ void Form1::answer() {
 }
 
 void Form1::startEditor() {
-    const core::Status listed = m_file1->setPath(m_dir1->path());
+    const core::Status listed = m_File1->setPath(m_Dir1->path());
     if (!listed) {
         platform::reportFailure(this, listed.failure());
         return;
     }
     const core::Status started =
-        platform::startProgramMinimized(m_file1->path() + QLatin1Char('/') + kEditorExecutable);
+        platform::startProgramMinimized(m_File1->path() + QLatin1Char('/') + kEditorExecutable);
     if (!started) {
         platform::reportFailure(this, started.failure());
     }
@@ -291,10 +253,10 @@ void Form1::quit() {
 }
 
 QString Form1::quizText() const {
-    return m_text6->text();
+    return m_Text6->text();
 }
 void Form1::setQuizText(const QString& text) {
-    m_text6->setText(text);
+    m_Text6->setText(text);
 }
 const quiz::QuizIndex& Form1::quizIndex() const {
     return m_quizIndex;
@@ -303,53 +265,53 @@ void Form1::setQuizIndex(quiz::QuizIndex index) {
     m_quizIndex = std::move(index);
 }
 QString Form1::reportText() const {
-    return m_text7->text();
+    return m_Text7->text();
 }
 void Form1::setReportText(const QString& text) {
-    m_text7->setText(text);
+    m_Text7->setText(text);
 }
 QString Form1::questionNumber() const {
-    return m_label3->text();
+    return m_Label3->text();
 }
 
 void Form1::setQuestionNumber(const QString& text) {
-    m_label3->setText(text);
-    m_label3->adjustSize();
+    m_Label3->setText(text);
+    m_Label3->adjustSize();
     // A longer number pushes "問目" to the right instead of running into it.
-    m_label4->move(
-        qMax(platform::twipsToPixelsX(m_label4, kLabel4Left), m_label3->geometry().right() + 1),
-        m_label4->y());
+    m_Label4->move(
+        qMax(platform::twipsToPixelsX(m_Label4, kLabel4Left), m_Label3->geometry().right() + 1),
+        m_Label4->y());
 }
 
 QString Form1::title() const {
-    return m_text2->text();
+    return m_Text2->text();
 }
 void Form1::setTitle(const QString& text) {
-    m_text2->setText(text);
+    m_Text2->setText(text);
 }
 QString Form1::author() const {
-    return m_text3->text();
+    return m_Text3->text();
 }
 void Form1::setAuthor(const QString& text) {
-    m_text3->setText(text);
+    m_Text3->setText(text);
 }
 void Form1::setQuestion(const QString& text) {
-    m_text4->setPlainText(text);
+    m_Text4->setPlainText(text);
 }
 QString Form1::typedAnswer() const {
-    return m_text5->text();
+    return m_Text5->text();
 }
 void Form1::setTypedAnswer(const QString& text) {
-    m_text5->setText(text);
+    m_Text5->setText(text);
 }
 QString Form1::folderPath() const {
-    return m_dir1->path();
+    return m_Dir1->path();
 }
 QString Form1::selectedFileName() const {
-    return m_file1->fileName();
+    return m_File1->fileName();
 }
 QString Form1::folderProblem() const {
-    return m_dir1->folderProblem();
+    return m_Dir1->folderProblem();
 }
 
 void Form1::showMessage(const QString& text, const QString& title, int style) {

@@ -54,7 +54,6 @@ private slots:
 private:
     void createMenu();
     void createElements();
-    void arrangeTabOrder();
     void switchToAnswering();
 
     // testrun::TestHost
@@ -80,26 +79,27 @@ private:
     void showFailure(const core::Failure& failure, const QString& details) override;
     void endProgram() override;
 
-    QLabel* m_label1 = nullptr;
-    panel::DriveList* m_drive1 = nullptr;
-    panel::DirList* m_dir1 = nullptr;
-    panel::FileList* m_file1 = nullptr;
-    platform::Line* m_line1 = nullptr;
-    platform::Line* m_line2 = nullptr;
-    QLabel* m_label2 = nullptr;
-    QLineEdit* m_text2 = nullptr;
-    QLineEdit* m_text3 = nullptr;
-    QPushButton* m_command2 = nullptr;
-    platform::Line* m_line3 = nullptr;
-    QPushButton* m_command3 = nullptr;
-    QLabel* m_label3 = nullptr;
-    QLabel* m_label4 = nullptr;
-    QPlainTextEdit* m_text4 = nullptr;
-    QLineEdit* m_text5 = nullptr;
-    QPushButton* m_command4 = nullptr;
-    HiddenField* m_text6 = nullptr;
-    HiddenField* m_text7 = nullptr;
-    quiz::QuizIndex m_quizIndex; // of the text in Text6
+    // The elements the window reads or changes, each named m_ and its name in the element
+    // table (elements.h); the table holds the others.
+    QLabel* m_Label1 = nullptr;           // "ファイル名：" above the panel
+    panel::DriveList* m_Drive1 = nullptr; // the folder panel: drives,
+    panel::DirList* m_Dir1 = nullptr;     // folders,
+    panel::FileList* m_File1 = nullptr;   // and the open folder's quiz files
+    QLabel* m_Label2 = nullptr;           // "テスト情報" above the title
+    platform::Line* m_Line2 = nullptr;    // the line below the panel
+    platform::Line* m_Line3 = nullptr;    // the line above End
+    QLineEdit* m_Text2 = nullptr;         // the quiz's title
+    QLineEdit* m_Text3 = nullptr;         // the quiz's author
+    QPushButton* m_Command2 = nullptr;    // Start
+    QPushButton* m_Command3 = nullptr;    // End
+    QLabel* m_Label3 = nullptr;           // the question number
+    QLabel* m_Label4 = nullptr;           // "問目" after the number
+    QPlainTextEdit* m_Text4 = nullptr;    // the question
+    QLineEdit* m_Text5 = nullptr;         // the typed answer
+    QPushButton* m_Command4 = nullptr;    // Answer
+    HiddenField* m_Text6 = nullptr;       // the quiz text
+    HiddenField* m_Text7 = nullptr;       // the grade report so far
+    quiz::QuizIndex m_quizIndex;          // of the text in Text6
 
     QPointer<about::frmAbout> m_about;
 };

@@ -5,6 +5,7 @@
 #include "common/platform/program.h"
 #include "editor/version.h"
 #include "editor/window/documentbox.h"
+#include "editor/window/elements.h"
 #include "editor/window/form1.h"
 #include "tests/support/testfiles.h"
 
@@ -234,28 +235,23 @@ void TestForm1::layoutInTwips() {
     QCOMPARE(client->size(), QSize(px(11880), py(8310)));
     QCOMPARE(client->y(), m_window->menuBar()->height());
 
-    struct Place {
-        const char* name;
-        const char* parent;
-        int left, top, width, height;
-    };
-    const Place places[] = {
-        {"Drive1", "client", 120, 360, 2295, 300},   {"Dir1", "client", 120, 840, 2295, 1140},
-        {"File1", "client", 2520, 360, 2775, 1530},  {"ファイル名", "client", 5400, 360, 1215, 255},
-        {"fbox", "client", 6480, 360, 1815, 270},    {"Command2", "client", 5520, 720, 735, 375},
-        {"Command3", "client", 6240, 720, 735, 375}, {"Command4", "client", 6960, 720, 735, 375},
-        {"Command1", "client", 7680, 720, 735, 375}, {"Frame1", "client", 8520, 240, 2055, 615},
-        {"T3", "Frame1", 120, 240, 615, 270},        {"Command6", "Frame1", 960, 240, 855, 255},
-        {"検索", "client", 8520, 1080, 2055, 975},   {"T4", "検索", 120, 240, 1695, 270},
-        {"Command7", "検索", 120, 600, 615, 255},    {"z", "検索", 840, 600, 495, 255},
-        {"Label2", "検索", 1320, 600, 615, 255},     {"フォント", "client", 5520, 1200, 2895, 975},
-        {"T2", "フォント", 120, 240, 2655, 270},     {"Command5", "フォント", 240, 600, 975, 255},
-        {"T", "client", 0, 2280, 11850, 5295},
-    };
-    for (const Place& p : places) {
-        QWidget* w = child<QWidget>(p.name);
-        QCOMPARE(w->parentWidget()->objectName(), QString::fromUtf8(p.parent));
-        QCOMPARE(w->geometry(), QRect(px(p.left), py(p.top), px(p.width), py(p.height)));
+    // Every element where the window's table places it, with its caption and what it tells a
+    // screen reader.
+    for (const orv::platform::Element& row : orv::editor::window::kElements) {
+        QWidget* w = child<QWidget>(row.name);
+        QCOMPARE(w->parentWidget()->objectName(), QString::fromUtf8(row.parent));
+        if (row.kind == orv::platform::ElementKind::Line) {
+            QCOMPARE(w->pos(), QPoint(px(row.left), py(row.top)));
+            continue;
+        }
+        QCOMPARE(w->geometry(), QRect(px(row.left), py(row.top), px(row.width), py(row.height)));
+        const QString caption = QString::fromUtf8(row.caption);
+        if (auto* frame = qobject_cast<QGroupBox*>(w))
+            QCOMPARE(frame->title(), caption);
+        else if (row.caption)
+            QCOMPARE(w->property("text").toString(), caption);
+        QCOMPARE(w->accessibleName(), QString::fromUtf8(row.accessibleName));
+        QCOMPARE(w->accessibleDescription(), QString::fromUtf8(row.accessibleDescription));
     }
 }
 

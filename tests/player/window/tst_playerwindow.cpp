@@ -2,6 +2,7 @@
 
 #include "common/codec/cp932.h"
 #include "common/platform/geometry.h"
+#include "player/window/elements.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,25 +81,17 @@ private slots:
         QTest::addColumn<bool>("sizeFollowsText");
         QTest::addColumn<QString>("text");
 
-        const auto row = [](const char* name, int l, int t, int w, int h, bool autoSize = false,
-                            const QString& text = {}) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QRect(l, t, w, h) << autoSize
-                                << text;
-        };
-        row("Label1", 360, 120, 885, 180, true, QStringLiteral("ファイル名："));
-        row("Drive1", 0, 120, 1815, 300);
-        row("Dir1", 0, 480, 1815, 1560);
-        row("File1", 1920, 120, 2775, 1890);
-        row("Label2", 1800, 2400, 810, 180, true, QStringLiteral("テスト情報"));
-        row("Text2", 0, 2640, 4695, 495);
-        row("Text3", 0, 3360, 4695, 375);
-        row("Command2", 1560, 3840, 1575, 375, false, QStringLiteral("開始"));
-        row("Command3", 1800, 4440, 1095, 495, false, QStringLiteral("終了"));
-        row("Label3", 240, 120, 240, 495, true, QStringLiteral("1"));
-        row("Label4", 720, 120, 960, 495, true, QStringLiteral("問目"));
-        row("Text4", 360, 600, 3975, 3255);
-        row("Text5", 360, 3960, 3975, 375);
-        row("Command4", 1680, 4440, 1335, 495, false, QStringLiteral("回答"));
+        // The shown elements from the window's table; lines and the hidden fields have tests of
+        // their own.
+        for (const orv::platform::Element& row : orv::player::window::kElements) {
+            using Kind = orv::platform::ElementKind;
+            const QByteArrayView name(row.name);
+            if (row.kind == Kind::Line || name == "Text6" || name == "Text7")
+                continue;
+            QTest::newRow(row.name)
+                << QString::fromUtf8(row.name) << QRect(row.left, row.top, row.width, row.height)
+                << (row.kind == Kind::Label) << QString::fromUtf8(row.caption);
+        }
     }
 
     void elements() {
