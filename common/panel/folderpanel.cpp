@@ -305,4 +305,15 @@ void connectFolderPanel(DriveList* drives, DirList* dirs, FileList* files, QWidg
     });
 }
 
+QWidget* makeFolderPanelElement(const char* name, QWidget* parent) {
+    const QByteArrayView row(name);
+    if (row == "Drive1")
+        return new DriveList(parent);
+    if (row == "Dir1")
+        return new DirList(parent);
+    if (row == "File1")
+        return new FileList(parent);
+    return nullptr;
+}
+
 } // namespace orv::panel

@@ -93,4 +93,8 @@ private:
 // keep what they showed.
 void connectFolderPanel(DriveList* drives, DirList* dirs, FileList* files, QWidget* window);
 
+// The panel's list for a window's element table row named Drive1, Dir1 or File1 under parent;
+// nothing for any other row.
+QWidget* makeFolderPanelElement(const char* name, QWidget* parent);
+
 } // namespace orv::panel

@@ -96,14 +96,9 @@ Form1::~Form1() = default;
 void Form1::createElements(QWidget* client) {
     const platform::Elements made = platform::createElements(
         client, kElements, [](const platform::Element& row, QWidget* parent) -> QWidget* {
-            const QByteArrayView name(row.name);
-            if (name == "Drive1")
-                return new panel::DriveList(parent);
-            if (name == "Dir1")
-                return new panel::DirList(parent);
-            if (name == "File1")
-                return new panel::FileList(parent);
-            return new DocumentBox(parent);
+            if (QWidget* list = panel::makeFolderPanelElement(row.name, parent))
+                return list;
+            return new DocumentBox(parent); // T
         });
     made.get<platform::Line>("Line2")->setColor(platform::systemColor(14));
     m_Drive1 = made.get<panel::DriveList>("Drive1");

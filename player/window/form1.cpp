@@ -109,14 +109,9 @@ void Form1::createMenu() {
 void Form1::createElements() {
     const platform::Elements made = platform::createElements(
         centralWidget(), kElements, [](const platform::Element& row, QWidget* parent) -> QWidget* {
-            const QByteArrayView name(row.name);
-            if (name == "Drive1")
-                return new panel::DriveList(parent);
-            if (name == "Dir1")
-                return new panel::DirList(parent);
-            if (name == "File1")
-                return new panel::FileList(parent);
-            return new HiddenField(parent);
+            if (QWidget* list = panel::makeFolderPanelElement(row.name, parent))
+                return list;
+            return new HiddenField(parent); // Text6, Text7
         });
     m_Label1 = made.get<QLabel>("Label1");
     m_Drive1 = made.get<panel::DriveList>("Drive1");
