@@ -6,7 +6,10 @@
 // - Load: Load quiz (the file read, the index built, title and author taken); Index: the index
 //   alone.
 // - WholeTest: a script loads the quiz, starts, and answers every question (right and wrong by
-//   turns) until the grade report is written. EachAnswer: the same with each Answer timed.
+//   turns, answers it has ready) until the grade report is written, and lets go of its state;
+//   its counters split the time into the load, the Answers before the last, and the last
+//   Answer, which writes the grade report (encoded, written and synced to the disk).
+//   EachAnswer: the same with each Answer timed.
 // - AnswerAt/n: one Answer at question n; PlainSearchAt/n the two values that Answer takes,
 //   searched for from the start of the quiz text, as every value was before the index.
 //
@@ -92,29 +95,35 @@ Quiz& quiz() {
     return q;
 }
 
-// The test state over plain values, as a script holds it.
+// The test state over plain values, as a script holds it: the question number as a number,
+// the question shown in a buffer of its own.
 class ScriptHost : public TestHost {
 public:
-    QString quiz, report, number = QStringLiteral("1"), titleText, authorText, question, typed;
+    QString quiz, report, titleText, authorText, question, typed;
+    qint64 number = 1;
     QString folder, file;
     orv::player::quiz::QuizIndex index;
     int boxes = 0;
     int failures = 0;
     bool ended = false;
 
-    QString quizText() const override { return quiz; }
+    QStringView quizText() const override { return quiz; }
     void setQuizText(const QString& t) override { quiz = t; }
     const orv::player::quiz::QuizIndex& quizIndex() const override { return index; }
     void setQuizIndex(orv::player::quiz::QuizIndex i) override { index = std::move(i); }
     QString reportText() const override { return report; }
     void setReportText(const QString& t) override { report = t; }
-    QString questionNumber() const override { return number; }
-    void setQuestionNumber(const QString& t) override { number = t; }
+    void appendToReport(QStringView piece) override { report.append(piece); }
+    qint64 questionNumber() const override { return number; }
+    void setQuestionNumber(qint64 n) override { number = n; }
     QString title() const override { return titleText; }
     void setTitle(const QString& t) override { titleText = t; }
     QString author() const override { return authorText; }
     void setAuthor(const QString& t) override { authorText = t; }
-    void setQuestion(const QString& t) override { question = t; }
+    void setQuestion(QStringView t) override {
+        question.resize(0); // keeps its room
+        question.append(t);
+    }
     QString typedAnswer() const override { return typed; }
     void setTypedAnswer(const QString& t) override { typed = t; }
     QString folderPath() const override { return folder; }
@@ -166,14 +175,35 @@ void Load(benchmark::State& state) {
     gFigures.loadMs = median(times);
 }
 
+// What the script types: the right answer to the odd questions, a wrong one to the even ones,
+// made before any timing as a script has its answers ready.
+const std::vector<QString>& typedAnswers() {
+    static const std::vector<QString> answers = [] {
+        std::vector<QString> typed(size_t(gQuestions) + 1);
+        for (int n = 1; n <= gQuestions; ++n) {
+            typed[size_t(n)] = n % 2 ? rightAnswer(n) : QStringLiteral("違う");
+        }
+        return typed;
+    }();
+    return answers;
+}
+
+// Where the time of one whole test went: the load, the start and every Answer but the last, the
+// last Answer (which writes the grade report).
+struct Phases {
+    double loadMs = 0, answersMs = 0, lastMs = 0;
+};
+
 // The script: load, start, and every question answered, right and wrong by turns, until the
-// grade report is written. With timeEach, each Answer is timed on its own as well.
-bool runWholeTest(std::vector<double>* answerMs) {
+// grade report is written. With answerMs, each Answer is timed on its own as well.
+bool runWholeTest(std::vector<double>* answerMs, Phases* phases = nullptr) {
+    const std::vector<QString>& typed = typedAnswers();
+    const auto t0 = Clock::now();
     ScriptHost host = loadedHost();
+    const auto t1 = Clock::now();
     orv::player::testrun::startTest(host);
-    const QString wrong = QStringLiteral("違う");
-    for (int n = 1; n <= gQuestions; ++n) {
-        host.typed = n % 2 ? rightAnswer(n) : wrong;
+    for (int n = 1; n < gQuestions; ++n) {
+        host.typed = typed[size_t(n)];
         if (answerMs) {
             const auto a0 = Clock::now();
             orv::player::testrun::answer(host);
@@ -182,7 +212,23 @@ bool runWholeTest(std::vector<double>* answerMs) {
             orv::player::testrun::answer(host);
         }
     }
-    return host.ended && host.failures == 0 && host.number == QString::number(gQuestions);
+    const auto t2 = Clock::now();
+    host.typed = typed[size_t(gQuestions)];
+    orv::player::testrun::answer(host);
+    const auto t3 = Clock::now();
+    if (answerMs) {
+        (*answerMs)[size_t(gQuestions - 1)] = ms(t3 - t2);
+    }
+    if (phases) {
+        *phases = {ms(t1 - t0), ms(t2 - t1), ms(t3 - t2)};
+    }
+    const QString last =
+        (gQuestions % 2 ? QStringLiteral("No.%1:正解")
+                        : QStringLiteral("No.%1:不正解。答えは、") + rightAnswer(gQuestions))
+            .arg(gQuestions) +
+        QStringLiteral("\r\n以上");
+    return host.ended && host.failures == 0 && host.number == gQuestions &&
+           host.report.endsWith(last);
 }
 
 // The index alone, built over the quiz text as Load builds it.
@@ -196,15 +242,28 @@ void Index(benchmark::State& state) {
 
 void WholeTest(benchmark::State& state) {
     std::vector<double> whole;
+    std::vector<Phases> phases;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        if (!runWholeTest(nullptr)) {
+        Phases p;
+        if (!runWholeTest(nullptr, &p)) {
             state.SkipWithError("the test did not end with its grade report");
             return;
         }
         whole.push_back(ms(Clock::now() - t0));
+        phases.push_back(p);
     }
     gFigures.wholeMs = median(whole);
+    const auto part = [&](double Phases::*member) {
+        std::vector<double> v;
+        for (const Phases& p : phases) {
+            v.push_back(p.*member);
+        }
+        return median(v);
+    };
+    state.counters["load_ms"] = part(&Phases::loadMs);
+    state.counters["answers_ms"] = part(&Phases::answersMs);
+    state.counters["last_answer_ms"] = part(&Phases::lastMs);
 }
 
 void EachAnswer(benchmark::State& state) {
@@ -238,14 +297,14 @@ void AnswerAt(benchmark::State& state) {
     ScriptHost host = loadedHost();
     orv::player::testrun::startTest(host);
     const QString report = host.report;
-    const QString number = QString::number(n);
+    const QString typed = rightAnswer(n);
     for (auto _ : state) {
-        host.number = number;
+        host.number = n;
         host.report = report;
-        host.typed = rightAnswer(n);
+        host.typed = typed;
         orv::player::testrun::answer(host);
     }
-    if (host.number != QString::number(n + 1) || host.ended) {
+    if (host.number != n + 1 || host.ended) {
         state.SkipWithError("Answer did not go to the next question");
     }
 }

@@ -24,4 +24,16 @@ QString foldToCodePage(QStringView text) {
     return out;
 }
 
+bool foldsTo(QStringView typed, QStringView text) {
+    if (typed.size() != text.size()) {
+        return false; // folding keeps the length
+    }
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        if (folded(typed[i].unicode()) != text[i].unicode()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace orv::codec

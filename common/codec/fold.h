@@ -11,4 +11,7 @@ namespace orv::codec {
 // U+FFE1, U+FFE2, U+2015, U+005C, U+007E). Every other character stays as it is.
 QString foldToCodePage(QStringView text);
 
+// Whether foldToCodePage(typed) == text, without making the folded copy.
+bool foldsTo(QStringView typed, QStringView text);
+
 } // namespace orv::codec

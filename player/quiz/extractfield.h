@@ -29,6 +29,15 @@ Field ExtractField(QStringView quizText, QStringView marker, qsizetype offset,
 // ExtractField's steps after the marker has been found; never Absent.
 Field fieldAt(QStringView quizText, qsizetype markerAt, qsizetype offset, Terminator terminator);
 
+// fieldAt's kind and value, the value as a view into quizText instead of a copy of it: for the
+// callers that only read it, valid as long as that text is.
+struct FieldView {
+    Field::Kind kind = Field::Absent;
+    QStringView value; // Found only
+};
+FieldView fieldViewAt(QStringView quizText, qsizetype markerAt, qsizetype offset,
+                      Terminator terminator);
+
 // Markers and offsets of question n and of its answer (n from 1). The offsets follow the
 // markers' lengths: a question's value follows its marker directly, an answer's after one
 // passed-over character; for 1 to 99 that gives 4 and 5.

@@ -1,5 +1,7 @@
 #include "player/quiz/quizindex.h"
 
+#include "player/quiz/charscan.h"
+
 #include <algorithm>
 
 namespace orv::player::quiz {
@@ -13,6 +15,8 @@ constexpr qsizetype kMaxDigits = 19;
 // The dense table reaches this far beyond twice the markers seen so far, so that the numbers
 // of an ordinary quiz all land in it while scattered large ones cannot make it huge.
 constexpr quint64 kDenseSlack = 1024;
+// Positions from this one on do not fit a dense entry (the position plus one in 32 bits).
+constexpr quint64 kNoDense = 0xFFFFFFFFu;
 
 bool isDigit(QChar c) {
     return c.unicode() >= u'0' && c.unicode() <= u'9';
@@ -51,7 +55,8 @@ bool QuizIndex::parseNumbered(QStringView marker, Kind& kind, quint64& n) {
 QuizIndex::QuizIndex(const QString& text) : m_text(text) {
     const QStringView view(m_text);
     const qsizetype size = view.size();
-    for (qsizetype at = view.indexOf(u'#'); at >= 0; at = view.indexOf(u'#', at + 1)) {
+    for (qsizetype at = detail::indexOfChar(view, u'#', 0); at >= 0;
+         at = detail::indexOfChar(view, u'#', at + 1)) {
         if (at + 1 >= size) {
             break;
         }
@@ -86,7 +91,7 @@ QuizIndex::QuizIndex(const QString& text) : m_text(text) {
         }
     }
     for (auto& dense : m_dense) {
-        while (!dense.empty() && dense.back() < 0) {
+        while (!dense.empty() && dense.back() == 0) {
             dense.pop_back();
         }
         dense.shrink_to_fit();
@@ -94,20 +99,23 @@ QuizIndex::QuizIndex(const QString& text) : m_text(text) {
 }
 
 void QuizIndex::record(Kind kind, quint64 n, qsizetype at) {
-    std::vector<qsizetype>& dense = m_dense[kind];
+    std::vector<quint32>& dense = m_dense[kind];
     QHash<quint64, qsizetype>& sparse = m_sparse[kind];
     const quint64 bound = kDenseSlack + 2 * quint64(++m_seen[kind]);
-    if (n < dense.size() || n <= bound) {
+    if (at < qsizetype(kNoDense) && (n < dense.size() || n <= bound)) {
         if (n >= dense.size()) {
             // Grown by half at a time (within the bound), not one slot per new number.
             const quint64 grown = std::min<quint64>(bound + 1, dense.size() + dense.size() / 2);
-            dense.resize(std::max<quint64>(n + 1, grown), -1);
+            dense.resize(std::max<quint64>(n + 1, grown), 0);
         }
         // A number seen while the dense table was shorter stays where it was put first.
-        if (dense[n] < 0 && (sparse.isEmpty() || !sparse.contains(n))) {
-            dense[n] = at;
+        if (dense[n] == 0 && (sparse.isEmpty() || !sparse.contains(n))) {
+            dense[n] = quint32(at + 1);
         }
         return;
+    }
+    if (n < dense.size() && dense[n] != 0) {
+        return; // first seen at a position that fits the dense table
     }
     if (!sparse.contains(n)) {
         sparse.insert(n, at);
@@ -115,9 +123,9 @@ void QuizIndex::record(Kind kind, quint64 n, qsizetype at) {
 }
 
 qsizetype QuizIndex::numbered(Kind kind, quint64 n) const {
-    const std::vector<qsizetype>& dense = m_dense[kind];
-    if (n < dense.size() && dense[n] >= 0) {
-        return dense[n];
+    const std::vector<quint32>& dense = m_dense[kind];
+    if (n < dense.size() && dense[n] != 0) {
+        return qsizetype(dense[n]) - 1;
     }
     return m_sparse[kind].value(n, -1);
 }
@@ -154,6 +162,13 @@ Field QuizIndex::fieldAt(qsizetype markerAt, qsizetype offset, Terminator termin
         return Field{};
     }
     return quiz::fieldAt(m_text, markerAt, offset, terminator);
+}
+
+FieldView QuizIndex::viewAt(qsizetype markerAt, qsizetype offset, Terminator terminator) const {
+    if (markerAt < 0) {
+        return FieldView{};
+    }
+    return fieldViewAt(m_text, markerAt, offset, terminator);
 }
 
 } // namespace orv::player::quiz

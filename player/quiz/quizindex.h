@@ -29,9 +29,11 @@ public:
 
     // The text indexed; it shares the storage of the string it was built from.
     const QString& text() const { return m_text; }
-    // Whether this is the index of that very string (the same storage, not only equal text).
-    bool indexes(const QString& text) const {
-        return text.size() == m_text.size() && text.constData() == m_text.constData();
+    // Whether this is the index of that very string (the same storage, not only equal text;
+    // every empty text is the same).
+    bool indexes(QStringView text) const {
+        return text.size() == m_text.size() &&
+               (text.isEmpty() || text.data() == m_text.constData());
     }
 
     // The 0-based position of the first occurrence of the marker, -1 when there is none.
@@ -45,6 +47,8 @@ public:
     // The field of the entry whose marker find() gave: fieldAt() on the indexed text, Absent
     // for -1.
     Field fieldAt(qsizetype markerAt, qsizetype offset, Terminator terminator) const;
+    // The same with the value as a view into text(), valid while this index is.
+    FieldView viewAt(qsizetype markerAt, qsizetype offset, Terminator terminator) const;
 
 private:
     enum Kind { Question, Answer };
@@ -57,8 +61,9 @@ private:
     QString m_text;
     std::array<qsizetype, 4> m_fixed{-1, -1, -1, -1};
     // First positions by number: dense up to a bound that grows with the markers seen, the
-    // rest in a hash, each number in one of the two.
-    std::array<std::vector<qsizetype>, 2> m_dense;
+    // rest in a hash, each number in one of the two. A dense entry is the position plus one
+    // (0 for none), in 32 bits: positions beyond them go to the hash.
+    std::array<std::vector<quint32>, 2> m_dense;
     std::array<QHash<quint64, qsizetype>, 2> m_sparse;
     std::array<qsizetype, 2> m_seen{0, 0};
 };

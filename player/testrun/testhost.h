@@ -13,8 +13,9 @@ class TestHost {
 public:
     virtual ~TestHost() = default;
 
-    // The quiz text and the report text, kept character for character.
-    virtual QString quizText() const = 0;
+    // The quiz text and the report text, kept character for character. The quiz text is read
+    // through a view of the host's own string: valid until the next setQuizText().
+    virtual QStringView quizText() const = 0;
     virtual void setQuizText(const QString& text) = 0;
     // Where the markers of the quiz text stand, built when a quiz is loaded and kept beside the
     // text until the next load. An index that is not of the quiz text is never used.
@@ -22,16 +23,20 @@ public:
     virtual void setQuizIndex(quiz::QuizIndex index) = 0;
     virtual QString reportText() const = 0;
     virtual void setReportText(const QString& text) = 0;
+    // Adds the piece to the end of the report text, in place: a long test must not copy the
+    // whole report at every answer.
+    virtual void appendToReport(QStringView piece) = 0;
 
-    // The question number as decimal text, as the window shows it.
-    virtual QString questionNumber() const = 0;
-    virtual void setQuestionNumber(const QString& text) = 0;
+    // The question number, which the window shows as decimal text; 0 when what it shows is not
+    // a question number.
+    virtual qint64 questionNumber() const = 0;
+    virtual void setQuestionNumber(qint64 n) = 0;
 
     virtual QString title() const = 0;
     virtual void setTitle(const QString& text) = 0;
     virtual QString author() const = 0;
     virtual void setAuthor(const QString& text) = 0;
-    virtual void setQuestion(const QString& text) = 0;
+    virtual void setQuestion(QStringView text) = 0;
     virtual QString typedAnswer() const = 0;
     virtual void setTypedAnswer(const QString& text) = 0;
 

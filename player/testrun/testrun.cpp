@@ -8,8 +8,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QVarLengthArray>
 
-#include <initializer_list>
+#include <iterator>
 #include <optional>
 
 namespace orv::player::testrun {
@@ -51,77 +52,112 @@ struct Taken {
     std::optional<QString> value; // empty when the marker is absent
 };
 
+// A question or an answer taken through the index: the value a view into the indexed text.
+struct TakenView {
+    bool stop = false;
+    bool found = false;
+    QStringView value;
+};
+
 // A field taken through the index; the marker's text is made only for the message.
 template <typename MarkerText>
-Taken taken(TestHost& host, Field field, MarkerText marker, Terminator terminator,
-            const QString& errorTitle) {
+TakenView taken(TestHost& host, quiz::FieldView field, MarkerText marker, Terminator terminator,
+                const QString& errorTitle) {
     switch (field.kind) {
     case Field::Found:
-        return {false, std::move(field.value)};
+        return {false, true, field.value};
     case Field::Absent:
         break;
     case Field::Unterminated:
         failUnterminated(host, marker(), terminator, errorTitle);
-        return {true, std::nullopt};
+        return {true, false, {}};
     }
     return {};
 }
 
 Taken take(TestHost& host, const quiz::QuizIndex& index, const QString& marker, qsizetype offset,
            Terminator terminator, const QString& errorTitle) {
-    return taken(
-        host, index.extract(marker, offset, terminator), [&] { return marker; }, terminator,
-        errorTitle);
+    const Field field = index.extract(marker, offset, terminator);
+    switch (field.kind) {
+    case Field::Found:
+        return {false, field.value};
+    case Field::Absent:
+        break;
+    case Field::Unterminated:
+        failUnterminated(host, marker, terminator, errorTitle);
+        return {true, std::nullopt};
+    }
+    return {};
 }
 
-Taken takeQuestion(TestHost& host, const quiz::QuizIndex& index, qint64 n,
-                   const QString& errorTitle) {
+TakenView takeQuestion(TestHost& host, const quiz::QuizIndex& index, qint64 n,
+                       const QString& errorTitle) {
     return taken(
-        host, index.fieldAt(index.findQuestion(n), quiz::questionOffset(n), Terminator::Semicolon),
+        host, index.viewAt(index.findQuestion(n), quiz::questionOffset(n), Terminator::Semicolon),
         [n] { return quiz::questionMarker(n); }, Terminator::Semicolon, errorTitle);
 }
 
-Taken takeAnswer(TestHost& host, const quiz::QuizIndex& index, qint64 n,
-                 const QString& errorTitle) {
+TakenView takeAnswer(TestHost& host, const quiz::QuizIndex& index, qint64 n,
+                     const QString& errorTitle) {
     return taken(
-        host, index.fieldAt(index.findAnswer(n), quiz::answerOffset(n), Terminator::Semicolon),
+        host, index.viewAt(index.findAnswer(n), quiz::answerOffset(n), Terminator::Semicolon),
         [n] { return quiz::answerMarker(n); }, Terminator::Semicolon, errorTitle);
 }
 
 // The index of the host's quiz text: the one kept beside it, or, should that be of another
 // text, one built for this operation.
 struct QuizLookup {
-    QString text;
     std::optional<quiz::QuizIndex> built;
     const quiz::QuizIndex* index = nullptr;
 
-    explicit QuizLookup(const TestHost& host) : text(host.quizText()) {
-        index = &host.quizIndex();
+    explicit QuizLookup(const TestHost& host) : index(&host.quizIndex()) {
+        const QStringView text = host.quizText();
         if (!index->indexes(text)) {
-            built.emplace(text);
+            built.emplace(text.toString());
             index = &*built;
         }
     }
     const quiz::QuizIndex& operator*() const { return *index; }
 };
 
-// Appends to the report text in place: the host lets go of its copy first, so that a long
-// test does not copy the whole report at every answer.
-void appendToReport(TestHost& host, std::initializer_list<QStringView> pieces) {
-    QString report = host.reportText();
-    host.setReportText({});
-    for (QStringView piece : pieces) {
-        report += piece;
+// One line of the report, put together before it is appended: no allocation for the lines of
+// an ordinary quiz.
+class ReportLine {
+public:
+    ReportLine& operator<<(QStringView piece) {
+        m_chars.append(piece.utf16(), piece.size());
+        return *this;
     }
-    host.setReportText(report);
+    // The number in decimal digits, as QString::number writes it.
+    ReportLine& operator<<(qint64 n) {
+        char16_t digits[21];
+        char16_t* at = std::end(digits);
+        quint64 rest = n < 0 ? 0 - quint64(n) : quint64(n);
+        do {
+            *--at = char16_t(u'0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (n < 0) {
+            *--at = u'-';
+        }
+        m_chars.append(at, std::end(digits) - at);
+        return *this;
+    }
+    QStringView view() const { return QStringView(m_chars.constData(), m_chars.size()); }
+
+private:
+    QVarLengthArray<char16_t, 128> m_chars;
+};
+
+Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void failNumber(TestHost& host) {
+    host.showFailure({QStringLiteral("問題番号が正しくありません。"), {}, {}});
 }
 
+// The question number the host holds, or, when it holds none, the failure reported.
 std::optional<qint64> questionNumber(TestHost& host) {
-    bool ok = false;
-    const qint64 n = host.questionNumber().toLongLong(&ok);
-    if (!ok || n < 1) {
-        host.showFailure(
-            {QStringLiteral("問題番号が正しくありません。"), {}, host.questionNumber()});
+    const qint64 n = host.questionNumber();
+    if (n < 1) [[unlikely]] {
+        failNumber(host);
         return std::nullopt;
     }
     return n;
@@ -162,8 +198,8 @@ QString reportPath(const TestHost& host) {
     return joinPath(host.folderPath(), host.selectedFileName()) + QStringLiteral(".txt");
 }
 
-bool answerMatches(const QString& typed, const QString& right) {
-    return codec::foldToCodePage(typed) == right;
+bool answerMatches(QStringView typed, QStringView right) {
+    return codec::foldsTo(typed, right);
 }
 
 void loadQuiz(TestHost& host) {
@@ -190,8 +226,9 @@ void loadQuiz(TestHost& host) {
 
     const QString quizText = std::move(read).value();
     host.setQuizText(quizText);
-    // Built from the string the host now holds, so that the two share one copy of the text.
-    host.setQuizIndex(quiz::QuizIndex(host.quizText()));
+    // Built from the string that the host now shares, so that the two hold one copy of the
+    // text.
+    host.setQuizIndex(quiz::QuizIndex(quizText));
     const QuizLookup index(host);
 
     const auto title =
@@ -243,11 +280,11 @@ void startTest(TestHost& host) {
     if (question.stop) {
         return;
     }
-    if (!question.value) {
+    if (!question.found) {
         failFormat(host, QStringLiteral("問題データがありません。(#nq error)"), kMainError);
         return;
     }
-    host.setQuestion(*question.value);
+    host.setQuestion(question.value);
 }
 
 void answer(TestHost& host) {
@@ -261,19 +298,21 @@ void answer(TestHost& host) {
     if (right.stop) {
         return;
     }
-    if (!right.value) {
+    if (!right.found) {
         failFormat(host, QStringLiteral("解答データがありません。(#na error)"), kMainError);
         return;
     }
 
-    const QString number = QString::number(*n);
-    if (answerMatches(host.typedAnswer(), *right.value)) {
-        appendToReport(host, {kCrLf, u"No.", number, u":正解"});
+    ReportLine line;
+    line << kCrLf << u"No." << *n;
+    if (answerMatches(host.typedAnswer(), right.value)) {
+        line << u":正解";
     } else {
-        appendToReport(host, {kCrLf, u"No.", number, u":不正解。答えは、", *right.value});
+        line << u":不正解。答えは、" << right.value;
     }
+    host.appendToReport(line.view());
     host.setTypedAnswer({});
-    host.setQuestionNumber(QString::number(*n + 1));
+    host.setQuestionNumber(*n + 1);
 
     const auto m = questionNumber(host);
     if (!m) {
@@ -283,16 +322,16 @@ void answer(TestHost& host) {
     if (next.stop) {
         return;
     }
-    if (!next.value) {
-        host.setQuestionNumber(QString::number(*m - 1));
+    if (!next.found) {
+        host.setQuestionNumber(*m - 1);
         host.showMessage(QStringLiteral("テストは以上で終了です。成績表を生成します。"),
                          QStringLiteral("テスト終了"), core::BoxPlain);
-        appendToReport(host, {kCrLf, u"以上"});
+        host.appendToReport(QStringView(u"\r\n以上"));
         writeGradeReport(host);
         host.endProgram();
         return;
     }
-    host.setQuestion(*next.value);
+    host.setQuestion(next.value);
 }
 
 } // namespace orv::player::testrun

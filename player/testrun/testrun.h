@@ -28,6 +28,6 @@ QString keptReportsFolder();
 
 // Whether a typed answer counts as the right answer: the same characters after folding the
 // input methods' JIS forms into the code page's own, and nothing else.
-bool answerMatches(const QString& typed, const QString& right);
+bool answerMatches(QStringView typed, QStringView right);
 
 } // namespace orv::player::testrun

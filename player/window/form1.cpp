@@ -247,7 +247,7 @@ void Form1::quit() {
     platform::endProgram();
 }
 
-QString Form1::quizText() const {
+QStringView Form1::quizText() const {
     return m_Text6->text();
 }
 void Form1::setQuizText(const QString& text) {
@@ -265,12 +265,18 @@ QString Form1::reportText() const {
 void Form1::setReportText(const QString& text) {
     m_Text7->setText(text);
 }
-QString Form1::questionNumber() const {
-    return m_Label3->text();
+void Form1::appendToReport(QStringView piece) {
+    m_Text7->append(piece);
+}
+qint64 Form1::questionNumber() const {
+    // The label's caption is the number; a caption that is no number reads as 0.
+    bool ok = false;
+    const qint64 n = m_Label3->text().toLongLong(&ok);
+    return ok ? n : 0;
 }
 
-void Form1::setQuestionNumber(const QString& text) {
-    m_Label3->setText(text);
+void Form1::setQuestionNumber(qint64 n) {
+    m_Label3->setText(QString::number(n));
     m_Label3->adjustSize();
     // A longer number pushes "問目" to the right instead of running into it.
     m_Label4->move(
@@ -290,8 +296,8 @@ QString Form1::author() const {
 void Form1::setAuthor(const QString& text) {
     m_Text3->setText(text);
 }
-void Form1::setQuestion(const QString& text) {
-    m_Text4->setPlainText(text);
+void Form1::setQuestion(QStringView text) {
+    m_Text4->setPlainText(text.toString());
 }
 QString Form1::typedAnswer() const {
     return m_Text5->text();

@@ -57,19 +57,20 @@ private:
     void switchToAnswering();
 
     // testrun::TestHost
-    QString quizText() const override;
+    QStringView quizText() const override;
     void setQuizText(const QString& text) override;
     const quiz::QuizIndex& quizIndex() const override;
     void setQuizIndex(quiz::QuizIndex index) override;
     QString reportText() const override;
     void setReportText(const QString& text) override;
-    QString questionNumber() const override;
-    void setQuestionNumber(const QString& text) override;
+    void appendToReport(QStringView piece) override;
+    qint64 questionNumber() const override;
+    void setQuestionNumber(qint64 n) override;
     QString title() const override;
     void setTitle(const QString& text) override;
     QString author() const override;
     void setAuthor(const QString& text) override;
-    void setQuestion(const QString& text) override;
+    void setQuestion(QStringView text) override;
     QString typedAnswer() const override;
     void setTypedAnswer(const QString& text) override;
     QString folderPath() const override;

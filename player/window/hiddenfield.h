@@ -15,8 +15,9 @@ public:
         hide(); // an explicit hide: showing the window does not show it
     }
 
-    QString text() const { return m_text; }
+    const QString& text() const { return m_text; }
     void setText(const QString& text) { m_text = text; }
+    void append(QStringView piece) { m_text.append(piece); }
 
 private:
     QString m_text;

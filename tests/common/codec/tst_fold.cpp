@@ -34,6 +34,9 @@ void TestFold::foldsTheNineJisVariants() {
     QFETCH(QString, typed);
     QFETCH(QString, folded);
     QCOMPARE(orv::codec::foldToCodePage(typed), folded);
+    QVERIFY(orv::codec::foldsTo(typed, folded));
+    QVERIFY(!orv::codec::foldsTo(typed, typed)); // the typed form itself is not the folded one
+    QVERIFY(!orv::codec::foldsTo(typed, folded + u'x'));
     // Folding gives the text that reading the typed text's file back would give.
     QCOMPARE(orv::codec::decode(orv::codec::encode(typed)), folded);
 }
@@ -45,6 +48,9 @@ void TestFold::leavesEverythingElse() {
                          u"\u301B\u301D\u2015\u2013\u00A1\u00A4\u00A6\uFF21A\uFF71\u30A2"
                          u"\U00020B9F"_s;
     QCOMPARE(orv::codec::foldToCodePage(text), text);
+    QVERIFY(orv::codec::foldsTo(text, text));
+    QVERIFY(!orv::codec::foldsTo(text, text.chopped(1)));
+    QVERIFY(orv::codec::foldsTo(QStringView(), QStringView()));
     QCOMPARE(orv::codec::foldToCodePage(QStringView()), QString());
 }
 

@@ -177,11 +177,19 @@ void TestQuizIndex::agreesOnMadeTexts() {
 
     const QuizIndex index(text);
     QCOMPARE(orv::fuzz::firstDifference(text, index), QString());
-    QCOMPARE(
-        index
-            .extract(marker, marker.size() + (marker.endsWith(u':') ? 0 : 1), Terminator::Semicolon)
-            .value,
-        value);
+    const qsizetype offset = marker.size() + (marker.endsWith(u':') ? 0 : 1);
+    const Field field = index.extract(marker, offset, Terminator::Semicolon);
+    QCOMPARE(field.value, value);
+    // The view gives the same kind and characters, from the indexed text itself.
+    for (auto terminator : {Terminator::Semicolon, Terminator::CrLf}) {
+        const Field copied = index.extract(marker, offset, terminator);
+        const FieldView viewed = index.viewAt(index.find(marker), offset, terminator);
+        QCOMPARE(viewed.kind, copied.kind);
+        QCOMPARE(viewed.value.toString(), copied.value);
+        if (viewed.kind == Field::Found) {
+            QCOMPARE(viewed.value.data(), index.text().constData() + copied.valueStart - 1);
+        }
+    }
 }
 
 void TestQuizIndex::agreesOnSampleQuizzes() {
@@ -259,6 +267,11 @@ void TestQuizIndex::agreesOnLargeQuizzes() {
             QCOMPARE(fast.kind, plain.kind);
             QCOMPARE(fast.markerAt, plain.markerAt);
             QCOMPARE(fast.value, plain.value);
+            const FieldView viewed =
+                index.viewAt(question ? index.findQuestion(n) : index.findAnswer(n), offset,
+                             Terminator::Semicolon);
+            QCOMPARE(viewed.kind, plain.kind);
+            QCOMPARE(viewed.value.toString(), plain.value);
         }
     }
 }

@@ -1,9 +1,12 @@
 #include "common/codec/cp932.h"
+#include "common/codec/fold.h"
+#include "player/quiz/extractfield.h"
 #include "player/testrun/testrun.h"
 #include "tests/player/quizfiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,7 +24,8 @@ struct Box {
     QString numberShown; // the question number while the box is open
 };
 
-// The test state over plain values, recording every effect.
+// The test state over plain values, recording every effect. The question number is kept as the
+// window shows it, as decimal text.
 class FakeHost : public TestHost {
 public:
     QString quiz, report, number = QStringLiteral("1"), titleText, authorText, question, typed;
@@ -32,19 +36,24 @@ public:
     QList<QPair<Failure, QString>> failures;
     int ends = 0;
 
-    QString quizText() const override { return quiz; }
+    QStringView quizText() const override { return quiz; }
     void setQuizText(const QString& t) override { quiz = t; }
     const orv::player::quiz::QuizIndex& quizIndex() const override { return index; }
     void setQuizIndex(orv::player::quiz::QuizIndex i) override { index = std::move(i); }
     QString reportText() const override { return report; }
     void setReportText(const QString& t) override { report = t; }
-    QString questionNumber() const override { return number; }
-    void setQuestionNumber(const QString& t) override { number = t; }
+    void appendToReport(QStringView piece) override { report += piece; }
+    qint64 questionNumber() const override {
+        bool ok = false;
+        const qint64 n = number.toLongLong(&ok);
+        return ok ? n : 0;
+    }
+    void setQuestionNumber(qint64 n) override { number = QString::number(n); }
     QString title() const override { return titleText; }
     void setTitle(const QString& t) override { titleText = t; }
     QString author() const override { return authorText; }
     void setAuthor(const QString& t) override { authorText = t; }
-    void setQuestion(const QString& t) override { question = t; }
+    void setQuestion(QStringView t) override { question = t.toString(); }
     QString typedAnswer() const override { return typed; }
     void setTypedAnswer(const QString& t) override { typed = t; }
     QString folderPath() const override { return folder; }
@@ -63,6 +72,90 @@ public:
 // A quiz with title, author and the given body, stored in code page 932.
 QString quizWith(const QString& body) {
     return QStringLiteral("#title:T\r\n#teacher:A\r\n") + body;
+}
+
+// Answer as plain steps on texts: the question number read from its decimal text, each value
+// searched for from the start of the quiz text, the report put together with "+". What the test
+// run gives must be exactly this.
+struct PlainRun {
+    QString quiz, report, number = QStringLiteral("1"), question;
+    QStringList boxes;
+    bool ended = false;
+
+    void answer(const QString& typed) {
+        using namespace orv::player::quiz;
+        const qint64 n = number.toLongLong();
+        const Field right =
+            ExtractField(quiz, answerMarker(n), answerOffset(n), Terminator::Semicolon);
+        if (right.kind != Field::Found) {
+            end(right.kind == Field::Absent
+                    ? QStringLiteral("解答データがありません。(#na error)")
+                    : QStringLiteral("「#%1a」の値の後に「;」がありません。").arg(n));
+            return;
+        }
+        report = report + kCrLf + QStringLiteral("No.") + QString::number(n) +
+                 (orv::codec::foldToCodePage(typed) == right.value
+                      ? QStringLiteral(":正解")
+                      : QStringLiteral(":不正解。答えは、") + right.value);
+        number = QString::number(n + 1);
+        const qint64 m = number.toLongLong();
+        const Field next =
+            ExtractField(quiz, questionMarker(m), questionOffset(m), Terminator::Semicolon);
+        if (next.kind == Field::Unterminated) {
+            end(QStringLiteral("「#%1q:」の値の後に「;」がありません。").arg(m));
+        } else if (next.kind == Field::Absent) {
+            number = QString::number(m - 1);
+            report = report + kCrLf + QStringLiteral("以上");
+            end(QStringLiteral("テストは以上で終了です。成績表を生成します。"));
+        } else {
+            question = next.value;
+        }
+    }
+    void end(const QString& box) {
+        boxes << box;
+        ended = true;
+    }
+};
+
+// A quiz of up to 120 questions with the slips of hand-written ones: entries left out, written
+// twice or out of order, markers inside values, values over lines, a missing ";", characters
+// that an input method types otherwise.
+QString randomQuiz(QRandomGenerator& rng) {
+    const auto chance = [&rng](int percent) { return int(rng.bounded(100)) < percent; };
+    static const QStringList pieces{
+        QStringLiteral("a"),    QStringLiteral("答"), QStringLiteral("～"),
+        QStringLiteral("－"),   QStringLiteral("\\"), QStringLiteral(" "),
+        QStringLiteral("\r\n"), QStringLiteral("#"),  QStringLiteral("#1a"),
+        QStringLiteral("#2q:"), QStringLiteral("7"),  QStringLiteral("Ａ")};
+    const auto value = [&] {
+        QString v;
+        for (int i = int(rng.bounded(4)); i > 0; --i) {
+            v += pieces[rng.bounded(pieces.size())];
+        }
+        return v;
+    };
+    const int questions = chance(20) ? 90 + int(rng.bounded(30)) : 1 + int(rng.bounded(12));
+    // Half of the quizzes are written without a slip, so that their tests run to the end.
+    const int slips = chance(50) ? 0 : 3;
+    QStringList entries;
+    for (int n = 1; n <= questions; ++n) {
+        for (const char* kind : {"q:", "a:"}) {
+            if (chance(slips)) {
+                continue;
+            }
+            entries << QStringLiteral("#%1%2%3%4")
+                           .arg(n)
+                           .arg(QLatin1String(kind), value(),
+                                chance(slips) ? QString() : QStringLiteral(";"));
+            if (chance(slips)) {
+                entries << entries.last();
+            }
+        }
+    }
+    for (int i = 0; i < entries.size() / 10; ++i) {
+        entries.swapItemsAt(rng.bounded(entries.size()), rng.bounded(entries.size()));
+    }
+    return QStringLiteral("#title:T\r\n#teacher:A\r\n") + entries.join(kCrLf) + kCrLf;
 }
 
 } // namespace
@@ -390,6 +483,53 @@ private slots:
         orv::player::testrun::answer(host);
         QCOMPARE(host.ends, 1);
         QVERIFY(host.report.endsWith(QStringLiteral("No.1:正解\r\nNo.2:正解\r\n以上")));
+    }
+
+    // Random quizzes answered with random answers: after every Answer the report, the number,
+    // the question shown and the boxes are what the plain steps give, and so is the report file.
+    void answersAgreeWithThePlainSteps() {
+        QRandomGenerator rng(3141);
+        for (int i = 0; i < 150; ++i) {
+            const QString quiz = randomQuiz(rng);
+            FakeHost host = hostOn(QStringLiteral("r.orv"), orv::codec::encode(quiz));
+            orv::player::testrun::loadQuiz(host);
+            orv::player::testrun::startTest(host);
+            if (host.ends != 0) {
+                continue; // no question 1 to answer
+            }
+            PlainRun plain{host.quiz, host.report, host.number, host.question, {}, false};
+            const QString context = QStringLiteral("quiz %1:\n%2").arg(i).arg(quiz.left(1500));
+            while (host.ends == 0) {
+                const qint64 n = plain.number.toLongLong();
+                const orv::player::quiz::Field right = orv::player::quiz::ExtractField(
+                    host.quiz, orv::player::quiz::answerMarker(n),
+                    orv::player::quiz::answerOffset(n), orv::player::quiz::Terminator::Semicolon);
+                QString typed = rng.bounded(2) ? right.value : QStringLiteral("違う");
+                if (rng.bounded(3) == 0) {
+                    typed.replace(QStringLiteral("～"), QStringLiteral("〜")); // as typed
+                }
+                host.typed = typed;
+                const qsizetype boxesBefore = host.boxes.size();
+                orv::player::testrun::answer(host);
+                plain.answer(typed);
+                QVERIFY2(host.report == plain.report, qPrintable(context));
+                QCOMPARE(host.number, plain.number);
+                QCOMPARE(host.question, plain.question);
+                QCOMPARE(host.ends, plain.ended ? 1 : 0);
+                QStringList shown;
+                for (qsizetype b = boxesBefore; b < host.boxes.size(); ++b) {
+                    shown << host.boxes[b].text;
+                }
+                QCOMPARE(shown, plain.boxes);
+                plain.boxes.clear();
+            }
+            const QString written = host.folder + QStringLiteral("/r.orv.txt");
+            if (host.boxes.last().text.startsWith(QStringLiteral("テストは以上"))) {
+                QCOMPARE(readBytes(written), orv::codec::encode(plain.report + kCrLf));
+            } else {
+                QVERIFY(!QFile::exists(written));
+            }
+        }
     }
 
     void gapEndsTheTest() {
