@@ -1,5 +1,6 @@
 #include "common/cli/commandline.h"
 #include "common/platform/program.h"
+#include "common/platform/scaledbold.h"
 #include "common/textfile/diskpath.h"
 #include "player/about/version.h"
 #include "player/window/form1.h"
@@ -27,6 +28,8 @@ int main(int argc, char* argv[]) {
         return orv::cli::finish(command);
 
     orv::platform::setupApplication(app);
+    // The smallest bold texts: the author's box and the About box's title.
+    orv::platform::keepBoldWhenScaled(14.25);
     // Ties the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvello.Orvello"));
     orv::player::window::Form1 window;
