@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,8 +69,6 @@ class BoldScaleTest : public QObject {
 private slots:
     void initTestCase() {
         QCOMPARE(qApp->devicePixelRatio(), 2.0);
-        // The editor that the player starts is not handed the setting.
-        QVERIFY(!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"));
         QVERIFY(m_dir.isValid());
         QDir::setCurrent(m_dir.path());
         m_window = std::make_unique<orv::player::window::Form1>();
@@ -80,6 +79,9 @@ private slots:
         m_about.reset();
         m_window.reset();
     }
+
+    // The editor that the player starts is not handed the setting.
+    void settingNotPassedOn() { QVERIFY(!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE")); }
 
     void limit_data() {
         QTest::addColumn<int>("fromPixels");
@@ -133,8 +135,20 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // A screen of ratio 2, as Xft.dpi 192 gives.
-    qputenv("QT_SCALE_FACTOR", "2");
+    // A screen of ratio 2. On an X server of the test's own (tests/tools/with-x.sh) as a user
+    // sets it, with Xft.dpi 192 in the server's resources; elsewhere through Qt's scale factor.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb")) {
+        if (QProcess::execute(QStringLiteral("xprop"),
+                              {QStringLiteral("-root"), QStringLiteral("-f"),
+                               QStringLiteral("RESOURCE_MANAGER"), QStringLiteral("8s"),
+                               QStringLiteral("-set"), QStringLiteral("RESOURCE_MANAGER"),
+                               QStringLiteral("Xft.dpi:\t192\n")}) != 0) {
+            qCritical("xprop could not set Xft.dpi");
+            return 1;
+        }
+    } else {
+        qputenv("QT_SCALE_FACTOR", "2");
+    }
     QApplication app(argc, argv);
     orv::platform::setupApplication(app);
     // As the player's main() does.
