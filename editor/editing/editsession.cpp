@@ -38,6 +38,10 @@ void EditSession::setText(QString text) {
     m_blockCursor = -1;
     resetPieces();
     m_position = m_anchor = 0;
+    // A new text has nothing of the old one: kept selections collapse to its start, as a text
+    // cursor's do when its document is cleared.
+    for (Tracked* t : m_tracked)
+        t->anchor = t->position = 0;
     m_changed = true;
     emit textChanged(0, removed, m_buffer->length());
     emit cursorChanged();

@@ -49,7 +49,8 @@ public:
 
     const document::LineBuffer& buffer() const { return *m_buffer; }
 
-    // Replaces the whole text; the caret goes to the start and the undo history is emptied.
+    // Replaces the whole text; the caret goes to the start, the undo history is emptied and the
+    // tracked selections collapse to the start.
     void setText(QString text);
     // Replaces the whole text as one edit that undo takes back; the caret goes to the end.
     void replaceText(QStringView text);

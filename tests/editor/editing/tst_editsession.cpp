@@ -207,6 +207,16 @@ void TestEditSession::trackedSelectionFollowsEdits() {
     QCOMPARE(word.start(), 5);
     QCOMPARE(word.end(), 5);
     QVERIFY(!word.hasSelection());
+    // A new text forgets the kept selection; a whole-text replacement collapses it too.
+    EditSession::Tracked line{true, 0, 4};
+    s.track(&line);
+    s.setText(QStringLiteral("other text\r\nsecond"));
+    QVERIFY(!line.hasSelection());
+    QCOMPARE(line.position, 0);
+    line = {true, 2, 8};
+    s.replaceText(u"new");
+    QVERIFY(!line.hasSelection());
+    s.untrack(&line);
     s.untrack(&word);
 }
 
