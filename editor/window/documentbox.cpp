@@ -129,6 +129,10 @@ void DocumentBox::setText(const QString& text) {
     m_aside = AsideState();
     m_preedit.clear();
     m_topLine = 0;
+    // A new text keeps nothing of the old one's caret: neither the x that Up and Down keep nor
+    // the place that the page keys keep.
+    m_x = -1;
+    m_pageYValid = false;
     m_session->setText(text);
     m_maxWidth = 0;
     horizontalScrollBar()->setValue(0);
@@ -1088,6 +1092,7 @@ void DocumentBox::contextMenuEvent(QContextMenuEvent* event) {
 // The mouse
 
 void DocumentBox::setCursorPosition(qsizetype position, bool keepAnchor) {
+    m_x = -1;
     m_session->setPosition(position, keepAnchor ? Mode::KeepAnchor : Mode::MoveAnchor);
     if (!keepAnchor)
         m_word = m_line = {};
@@ -1112,6 +1117,7 @@ void DocumentBox::selectWordAt(qsizetype position) {
 
 void DocumentBox::extendWordwise(qsizetype position, qreal mouseX) {
     if (position >= m_word.start() && position <= m_word.end()) {
+        m_x = -1;
         m_session->setSelection(m_word.anchor, m_word.position);
         return;
     }
@@ -1119,6 +1125,10 @@ void DocumentBox::extendWordwise(qsizetype position, qreal mouseX) {
     const qsizetype line = buffer.lineOf(position);
     const qsizetype start = buffer.lineStart(line);
     const QStringView text = buffer.line(line);
+    // As in the stock box, the selection grows only to a word whose start the caret can move
+    // back to: not at the very start of a line, nor at its end after a blank or punctuation.
+    if (position == start)
+        return;
     const qsizetype wordStart = editing::startOfWord(text, position - start);
     if (wordStart < 0)
         return;
@@ -1131,11 +1141,13 @@ void DocumentBox::extendWordwise(qsizetype position, qreal mouseX) {
     if (mouseX < startX || mouseX > endX)
         return;
     const qsizetype anchor = position < m_word.position ? m_word.end() : m_word.start();
+    m_x = -1;
     m_session->setSelection(anchor,
                             mouseX - startX < endX - mouseX ? start + wordStart : start + wordEnd);
 }
 
 void DocumentBox::extendLinewise(qsizetype position) {
+    m_x = -1;
     if (position >= m_line.start() && position <= m_line.end()) {
         m_session->setSelection(m_line.anchor, m_line.position);
         return;
@@ -1149,8 +1161,10 @@ void DocumentBox::extendLinewise(qsizetype position) {
     }
 }
 
+// The x that Up and Down keep is forgotten only where a press, a move or a release sets the
+// caret; one that the box ignores (a Shift+click that extends no word, a press that may start a
+// drag, another button) keeps it, as the stock box's text cursor keeps its own.
 void DocumentBox::mousePressEvent(QMouseEvent* e) {
-    m_x = -1;
     m_mightStartDrag = false;
     if (e->button() != Qt::LeftButton) {
         e->ignore();
@@ -1165,6 +1179,7 @@ void DocumentBox::mousePressEvent(QMouseEvent* e) {
         const qsizetype start = m_session->target(Move::StartOfLine, m_session->position());
         const qsizetype end =
             m_session->target(Move::NextCharacter, m_session->target(Move::EndOfLine, start));
+        m_x = -1;
         m_session->setSelection(start, end);
         m_line = {true, start, end};
         m_tripleClickTimer.stop();
@@ -1215,9 +1230,9 @@ void DocumentBox::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void DocumentBox::mouseReleaseEvent(QMouseEvent* e) {
-    m_x = -1;
     if (m_mightStartDrag && e->button() == Qt::LeftButton) {
         m_mousePressed = false;
+        m_x = -1;
         m_session->setPosition(positionAt(e->position()));
     }
     if (m_mousePressed) {
@@ -1225,6 +1240,7 @@ void DocumentBox::mouseReleaseEvent(QMouseEvent* e) {
         setClipboardSelection();
     } else if (e->button() == Qt::MiddleButton &&
                QGuiApplication::clipboard()->supportsSelection()) {
+        m_x = -1;
         m_session->setPosition(positionAt(e->position()));
         if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection))
             insertFromMimeData(data);
@@ -1237,11 +1253,11 @@ void DocumentBox::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void DocumentBox::mouseDoubleClickEvent(QMouseEvent* e) {
-    m_x = -1;
     if (e->button() != Qt::LeftButton) {
         e->ignore();
         return;
     }
+    m_x = -1;
     m_mightStartDrag = false;
     commitPreedit();
     // The line of a triple click before stays for a Shift+click, as in the stock box.
@@ -1258,7 +1274,9 @@ void DocumentBox::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void DocumentBox::startDrag() {
+    // The drag's own loop takes the release.
     m_mightStartDrag = false;
+    m_mousePressed = false;
     auto* drag = new QDrag(this);
     drag->setMimeData(createMimeDataFromSelection());
     const qsizetype start = m_session->selectionStart();

@@ -120,7 +120,8 @@ private:
     // The top of a line in the viewport, counted from the top line (far lines approximately).
     qreal lineTop(qsizetype line) const;
     // A point of the viewport in the coordinates of the whole text (from its top left corner),
-    // as the stock box compares the places of a double click and the press after it.
+    // in which the places of a double click and the press after it are compared, so that a
+    // press on another line of the text after a scroll is no triple click.
     QPointF contentPoint(QPointF point) const;
     qreal topOffset() const;
     qreal cursorX(qsizetype position) const;

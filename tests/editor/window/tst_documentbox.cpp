@@ -31,6 +31,9 @@ private slots:
     void movedTextKeepsItsLineEnds();
     void tripleClickSelectsOneLine();
     void pressAfterAScrollIsNoTripleClick();
+    void shiftClickAfterDoubleClick();
+    void keptXOverAnIgnoredClick();
+    void newTextKeepsNothingOfTheCaret();
     void scrollsLineByLine();
     void inputMethod();
     void contextMenuHasQtTexts();
@@ -267,8 +270,8 @@ void TestDocumentBox::tripleClickSelectsOneLine() {
 }
 
 // A press soon after a double click at the same place of the screen, but with the text
-// scrolled in between, is on another line: a click there, not a triple click (as in the stock
-// box, which compares the places in the text).
+// scrolled in between, is on another line: a click there, not a triple click. (The stock box
+// compares the two places on the screen and would select the caret's line, out of view.)
 void TestDocumentBox::pressAfterAScrollIsNoTripleClick() {
     DocumentBox box;
     showBox(box);
@@ -280,6 +283,86 @@ void TestDocumentBox::pressAfterAScrollIsNoTripleClick() {
     QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, point);
     QVERIFY(!box.hasSelection());
     QCOMPARE(box.buffer().lineOf(box.session().position()), 11);
+}
+
+// What a double or a triple click leaves for a Shift+click, as in the stock box: the word
+// selection grows to the word under the pointer, but not from the very start of a line; a new
+// text forgets the line of a triple click.
+void TestDocumentBox::shiftClickAfterDoubleClick() {
+    DocumentBox box;
+    showBox(box);
+    box.setText(QStringLiteral("first word\r\nsecond line\r\nthird"));
+    const int height = box.cursorRect().height();
+    const auto lineY = [&](int line) {
+        return int(DocumentBox::kMargin) + height * line + height / 2;
+    };
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, QPoint(30, lineY(1)));
+    QCOMPARE(box.session().selectedText(), QStringLiteral("second"));
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(1, lineY(0)));
+    QCOMPARE(box.session().selectedText(), QStringLiteral("second"));
+    const int inFirst = int(DocumentBox::kMargin) + box.fontMetrics().horizontalAdvance(u'f');
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(inFirst, lineY(0)));
+    QCOMPARE(box.session().selectedText(), QStringLiteral("first word\r\nsecond"));
+
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, QPoint(30, lineY(1)));
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, QPoint(30, lineY(1)));
+    QCOMPARE(box.session().selectedText(), QStringLiteral("second line\r\n"));
+    box.setText(QStringLiteral("one two three\r\nfour"));
+    const QPoint inTwo(int(DocumentBox::kMargin) + box.fontMetrics().horizontalAdvance("one t"),
+                       lineY(0));
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::ShiftModifier, inTwo);
+    QCOMPARE(box.session().anchor(), 0);
+    QCOMPARE(box.session().position(), box.positionAt(inTwo));
+}
+
+// Up and Down keep their x over a Shift+click that changes nothing, as the stock box's text
+// cursor keeps it; a click that sets the caret forgets it.
+void TestDocumentBox::keptXOverAnIgnoredClick() {
+    DocumentBox box;
+    showBox(box);
+    box.setText(QStringLiteral("a first line\r\nab\r\nanother line"));
+    const int height = box.cursorRect().height();
+    const auto lineY = [&](int line) {
+        return int(DocumentBox::kMargin) + height * line + height / 2;
+    };
+    const int inFirst = int(DocumentBox::kMargin) + box.fontMetrics().horizontalAdvance("a fi");
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, QPoint(inFirst, lineY(0)));
+    QCOMPARE(box.session().selectedText(), QStringLiteral("first"));
+    QTest::keyClick(&box, Qt::Key_Right); // after "a first"
+    const int keptX = box.cursorRect().x();
+    QTest::keyClick(&box, Qt::Key_Down); // the end of "ab"
+    QCOMPARE(box.session().position(), 16);
+    // At the start of a line the word selection does not grow: the click is ignored.
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(1, lineY(2)));
+    QCOMPARE(box.session().position(), 16);
+    QTest::keyClick(&box, Qt::Key_Down);
+    QCOMPARE(box.session().position(), box.positionAt(QPointF(keptX, lineY(2))));
+    QVERIFY(box.session().position() > 18 + 2);
+    QTest::keyClick(&box, Qt::Key_Up);
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, box.cursorRect().center());
+    QCOMPARE(box.session().position(), 16);
+    const int x = box.cursorRect().x();
+    QTest::keyClick(&box, Qt::Key_Down);
+    QCOMPARE(box.session().position(), box.positionAt(QPointF(x, lineY(2))));
+}
+
+// A new text starts with nothing of the old one's caret: the page keys move from where the caret
+// is, as in a box that never held another text.
+void TestDocumentBox::newTextKeepsNothingOfTheCaret() {
+    DocumentBox used;
+    DocumentBox fresh;
+    showBox(used);
+    showBox(fresh);
+    used.setText(numberedLines(100));
+    used.session().setPosition(used.buffer().lineStart(5));
+    QTest::keyClick(&used, Qt::Key_PageUp);
+    QCOMPARE(used.session().position(), 0);
+    used.setText(numberedLines(100));
+    fresh.setText(numberedLines(100));
+    QTest::keyClick(&used, Qt::Key_PageDown);
+    QTest::keyClick(&fresh, Qt::Key_PageDown);
+    QCOMPARE(used.session().position(), fresh.session().position());
+    QCOMPARE(used.firstVisibleLine(), fresh.firstVisibleLine());
 }
 
 void TestDocumentBox::scrollsLineByLine() {
