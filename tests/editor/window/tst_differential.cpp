@@ -2,17 +2,20 @@
 // both, the text, the caret and the selection compared after every step.
 //
 // KARDO_DIFFERENTIAL_RUNS sets the number of sequences (a longer run), KARDO_DIFFERENTIAL_STEPS
-// their length, KARDO_DIFFERENTIAL_SEED the first seed ("random" draws one), and
-// KARDO_DIFFERENTIAL_TRACE prints every step. A failing step prints the seed and the operations
-// that led to it.
+// their length, KARDO_DIFFERENTIAL_SEED the first seed ("random" draws one): any of them makes
+// one run of that many sequences (50 and 120 steps unless set, one after another on the same
+// two boxes) in place of the rows below. KARDO_DIFFERENTIAL_TRACE prints every step. A failing
+// step prints the seed and the operations that led to it.
 #include "editor/window/documentbox.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 
 #include <functional>
@@ -60,6 +63,9 @@ const QStringList kPasted = {
     QStringLiteral("行1\r\n行2\r\n"), QStringLiteral("x\ny"),
 };
 
+// Short, so that the harness can let it pass after each double click.
+constexpr int kDoubleClickInterval = 2;
+
 struct Pair {
     DocumentBox box;
     QPlainTextEdit stock;
@@ -87,6 +93,7 @@ public:
     bool step() {
         const QString op = apply();
         m_log << op;
+        letTimePass();
         const bool same = check();
         if (qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_TRACE")) {
             const auto& s = m_pair.box.session();
@@ -106,6 +113,25 @@ public:
     }
 
 private:
+    // A user's gestures are apart in time: the events that they posted (a repaint, a scroll
+    // bar's new range) are delivered, and a double click is no longer the first two clicks of a
+    // triple click when the next gesture comes. Without this the triple-click timers of both
+    // boxes would stay active for the whole run, which takes less time than one double-click
+    // interval, and any later press near the same place would count as the third click.
+    void letTimePass() { QCoreApplication::processEvents(); }
+
+    // Before a press: the double click before it is as long ago as a user's next gesture.
+    void letDoubleClickTimeOut() {
+        if (!m_sinceDoubleClick.isValid())
+            return;
+        const qint64 left = kDoubleClickInterval + 1 - m_sinceDoubleClick.elapsed();
+        if (left > 0)
+            QTest::qSleep(int(left));
+        // The triple-click timers of both boxes, due now, end here.
+        QCoreApplication::processEvents();
+        m_sinceDoubleClick.invalidate();
+    }
+
     void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& text = {}) {
         if (text.isEmpty()) {
             QTest::keyClick(&m_pair.box, k, m);
@@ -129,6 +155,26 @@ private:
         cursor.insertBlock();
         m_pair.stock.setTextCursor(cursor);
         m_pair.stock.ensureCursorVisible();
+    }
+
+    // Departure: a Shift+click inside the word of a double click (or the line of a triple click)
+    // brings that selection back whole, and the stock box brings back with it the x that Up and
+    // Down keep from the time of the click, also when typing has since moved the selection along
+    // its line; Up then goes to a column that is not above the caret. The box's Up and Down start
+    // from where the caret is shown. The stock box is given its caret's own x.
+    // Every other press gives the stock box the x of its caret, or, when it ignores the press,
+    // leaves its cursor as it was; so a click that changed the cursor to one whose x is not its
+    // caret's brought a kept selection back.
+    void forgetStaleStockX(const QTextCursor& before) {
+        const QTextCursor cursor = m_pair.stock.textCursor();
+        if (cursor.verticalMovementX() == before.verticalMovementX() &&
+            cursor.position() == before.position() && cursor.anchor() == before.anchor())
+            return;
+        QTextCursor fresh(m_pair.stock.document());
+        fresh.setPosition(cursor.anchor());
+        fresh.setPosition(cursor.position(), QTextCursor::KeepAnchor);
+        if (cursor.verticalMovementX() != fresh.verticalMovementX())
+            m_pair.stock.setTextCursor(fresh);
     }
 
     QPoint randomPoint() {
@@ -161,7 +207,10 @@ private:
                 s.prepend(QStringLiteral("Ctrl+"));
             return s;
         };
-        switch (m_random.bounded(32)) {
+        const quint32 operation = m_random.bounded(32);
+        if (operation >= 24) // the mouse
+            letDoubleClickTimeOut();
+        switch (operation) {
         case 0:
         case 1: {
             const Qt::KeyboardModifiers m = shift();
@@ -291,8 +340,10 @@ private:
         }
         case 26: {
             const QPoint p = randomPoint();
+            const QTextCursor before = m_pair.stock.textCursor();
             QTest::mouseClick(m_pair.box.viewport(), Qt::LeftButton, Qt::ShiftModifier, p);
             QTest::mouseClick(m_pair.stock.viewport(), Qt::LeftButton, Qt::ShiftModifier, p);
+            forgetStaleStockX(before);
             return QStringLiteral("Shift+click %1,%2").arg(p.x()).arg(p.y());
         }
         case 27:
@@ -301,11 +352,18 @@ private:
             if (inSelection(p))
                 return QStringLiteral("(double click skipped)");
             const bool triple = m_random.bounded(2);
+            // As the window system delivers a double click: press, release, press and double
+            // click, release (a lone double-click event would skip the first press's move of
+            // the caret).
             for (QWidget* w : {m_pair.box.viewport(), m_pair.stock.viewport()}) {
+                QTest::mouseClick(w, Qt::LeftButton, {}, p);
+                QTest::mousePress(w, Qt::LeftButton, {}, p);
                 QTest::mouseDClick(w, Qt::LeftButton, {}, p);
+                QTest::mouseRelease(w, Qt::LeftButton, {}, p);
                 if (triple)
                     QTest::mouseClick(w, Qt::LeftButton, {}, p);
             }
+            m_sinceDoubleClick.start();
             return QStringLiteral("%1 click %2,%3")
                 .arg(triple ? QStringLiteral("triple") : QStringLiteral("double"))
                 .arg(p.x())
@@ -362,6 +420,7 @@ private:
     quint32 m_seed;
     QStringList m_log;
     QString m_mismatch;
+    QElapsedTimer m_sinceDoubleClick;
 };
 
 } // namespace
@@ -370,6 +429,8 @@ class TestDifferential : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
+    void sameAsTheStockBox_data();
     void sameAsTheStockBox();
 
 private:
@@ -377,6 +438,13 @@ private:
 };
 
 void TestDifferential::initTestCase() {
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(kDoubleClickInterval);
+    // Both boxes in a style whose scroll bars paint without the thread pool, which every step's
+    // repaint would otherwise wake many times over.
+    QApplication::setStyle(QStringLiteral("Windows"));
+}
+
+void TestDifferential::init() {
     m_pair = std::make_unique<Pair>();
     for (QAbstractScrollArea* w : {static_cast<QAbstractScrollArea*>(&m_pair->box),
                                    static_cast<QAbstractScrollArea*>(&m_pair->stock)}) {
@@ -391,19 +459,39 @@ void TestDifferential::initTestCase() {
     QCOMPARE(m_pair->box.viewport()->size(), m_pair->stock.viewport()->size());
 }
 
+void TestDifferential::sameAsTheStockBox_data() {
+    QTest::addColumn<quint32>("first");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("steps");
+    if (qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_RUNS") ||
+        qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_SEED") ||
+        qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_STEPS")) {
+        // KARDO_DIFFERENTIAL_SEED=random draws the first seed.
+        const QByteArray seed = qgetenv("KARDO_DIFFERENTIAL_SEED");
+        const quint32 first = seed == "random" ? QRandomGenerator::global()->generate() % 100000
+                              : seed.isEmpty() ? 1
+                                               : seed.toUInt();
+        const int runs = qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_RUNS")
+                             ? qEnvironmentVariableIntValue("KARDO_DIFFERENTIAL_RUNS")
+                             : 50;
+        const int steps = qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_STEPS")
+                              ? qEnvironmentVariableIntValue("KARDO_DIFFERENTIAL_STEPS")
+                              : 120;
+        QTest::newRow("from the environment") << first << runs << steps;
+        return;
+    }
+    // The same sequences on every run, so that a failure is the box's and not the draw's. The
+    // sequences of a row follow one another on the same two boxes, as the texts of one session
+    // do in the window's box: whatever one leaves behind (a kept word or line, the x of Up and
+    // Down, the place of the page keys) meets the next one's new text.
+    QTest::newRow("short sequences") << 1u << 120 << 120;
+    QTest::newRow("long sequences") << 20001u << 12 << 400;
+}
+
 void TestDifferential::sameAsTheStockBox() {
-    const int runs = qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_RUNS")
-                         ? qEnvironmentVariableIntValue("KARDO_DIFFERENTIAL_RUNS")
-                         : 12;
-    // The same sequences on every run, so that a failure is the box's and not the draw's;
-    // KARDO_DIFFERENTIAL_SEED=random draws the first seed.
-    const QByteArray seed = qgetenv("KARDO_DIFFERENTIAL_SEED");
-    const quint32 first = seed == "random" ? QRandomGenerator::global()->generate() % 100000
-                          : seed.isEmpty() ? 1
-                                           : seed.toUInt();
-    const int steps = qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_STEPS")
-                          ? qEnvironmentVariableIntValue("KARDO_DIFFERENTIAL_STEPS")
-                          : 120;
+    QFETCH(quint32, first);
+    QFETCH(int, runs);
+    QFETCH(int, steps);
     qInfo("first seed %u, %d sequences of %d steps", first, runs, steps);
     for (int r = 0; r < runs; ++r) {
         Run run(*m_pair, first + quint32(r));
