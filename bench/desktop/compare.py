@@ -15,7 +15,10 @@ What is measured, each program started as a user would (in a scratch folder, its
 - kardo's Search for a text near the end of the 50 MB document (the search text alternates
   between two forms found at neighbouring positions, so that each result differs);
 - orvello on a quiz of 100,000 questions: Load (the click in the file list) and every Answer
-  of the test but the last, and its peak memory (VmHWM) against the quiz file's size.
+  of the test but the last, and its memory against the quiz file's size: the peak (VmHWM), and
+  Rss, Pss and private dirty memory (smaps_rollup) before the load, after it and at the last
+  question, whose difference is what the quiz itself costs. With --heaptrack, heaptrack is
+  injected into the player just before the load and records every allocation from there on.
 
 Every timing ends at something the user can see, or at four pings:
 - "answers" is four _NET_WM_PING round trips in a row after the click or key. Qt answers a ping
@@ -241,6 +244,15 @@ class Proc:
             if line.startswith("VmHWM:"):
                 return int(line.split()[1]) / 1024
         return float("nan")
+
+    def rollup_mib(self):
+        """Rss, Pss and Private_Dirty of the whole process (smaps_rollup), in MiB."""
+        values = {}
+        for line in Path(f"/proc/{self.pid}/smaps_rollup").read_text().splitlines():
+            name, _, rest = line.partition(":")
+            if name in ("Rss", "Pss", "Private_Dirty"):
+                values[name] = int(rest.split()[0]) / 1024
+        return values
 
     def wait_idle(self, quiet=0.4, timeout=300):
         """The moment the process last used CPU before staying quiet for `quiet` seconds."""
@@ -584,7 +596,18 @@ class Bench:
             x, y, wd, ht = rect(r)
             return x + wd // 2, y + (dy if dy is not None else ht // 2)
 
+        tracker = None
+        if self.args.heaptrack:
+            # Injected into the running player, so that it records what the quiz allocates
+            # from here on; its hooks slow every allocation down.
+            tracker = subprocess.Popen(["heaptrack", "-o", str(self.args.heaptrack), "-p",
+                                        str(p.pid)], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.STDOUT)
+            time.sleep(5)
+            self.screen.answered(w)
+            p.wait_idle(quiet=0.2)
         baseline = p.vmhwm_mib()
+        unloaded = p.rollup_mib()
         title = rect(P_TEXT2)
         load_floor = self.click_floor(w, at(P_LABEL2), watch=title)
         before = self.screen.region(w, title)
@@ -593,6 +616,8 @@ class Bench:
         t1, _ = self.screen.changed(w, title, before)
         load = t1 - t0
         self.screen.answered(w)
+        p.wait_idle(quiet=0.2)
+        loaded = p.rollup_mib()
         self.screen.click(w, *at(orvello_ui.START))
         self.screen.answered(w)
         number = rect(P_NUMBER)
@@ -612,9 +637,14 @@ class Bench:
         cpu = (p.cpu_ticks() - ticks) / TICK / max(1, questions - 1)
         self.shot(w, "player-last-question")
         memory = p.vmhwm_mib()
+        last = p.rollup_mib()
         p.stop()
+        if tracker:
+            tracker.wait(60)
         return {"load": load, "load_floor": load_floor, "answers": answers, "cpu": cpu,
                 "answer_floor": answer_floor, "memory": memory, "baseline": baseline,
+                "rollup": {"before the load": unloaded, "after the load": loaded,
+                           "at the last question": last},
                 "quiz_mib": path.stat().st_size / (1024 * 1024)}
 
     def cleanup(self):
@@ -650,6 +680,14 @@ def answer_rows(r, questions):
         f"| the player's CPU time (all its threads) per Answer, on average | {ms(r['cpu'])} | |",
         f"| peak memory (VmHWM) at the last question; before the quiz was loaded | "
         f"{r['memory']:.0f} MiB; {r['baseline']:.0f} MiB (quiz file {r['quiz_mib']:.1f} MiB) | |",
+    ] + [
+        f"| {when}: Rss / Pss / private dirty (smaps_rollup) | {m['Rss']:.1f} / {m['Pss']:.1f} / "
+        f"{m['Private_Dirty']:.1f} MiB | |" for when, m in r["rollup"].items()
+    ] + [
+        "| the quiz's own cost, at the last question less before the load: Rss / Pss / private "
+        "dirty | " + " / ".join(
+            f"{r['rollup']['at the last question'][k] - r['rollup']['before the load'][k]:.1f}"
+            for k in ("Rss", "Pss", "Private_Dirty")) + " MiB | |",
     ]
 
 
@@ -660,6 +698,9 @@ def main():
     ap.add_argument("--runs", type=int, default=10, help="runs of each start-up and search")
     ap.add_argument("--open-runs", type=int, default=3, help="runs of each opening")
     ap.add_argument("--questions", type=int, default=100000)
+    ap.add_argument("--heaptrack", type=Path,
+                    help="record the player's allocations from just before the load into this "
+                         "file (heaptrack -p; the run's timings are slowed and not for use)")
     ap.add_argument("--search-mb", type=int, default=50)
     ap.add_argument("--parts", default="startup,open,search,player",
                     help="which measurements, comma-separated")
@@ -744,12 +785,17 @@ def main():
             r = b.player(args.questions)
             rows += ["| orvello | figure | floor: a click on a label, first read of the pixels |",
                      "|---|---|---|"] + answer_rows(r, args.questions) + [""]
+            quiz_cost = (r["rollup"]["at the last question"]["Private_Dirty"]
+                         - r["rollup"]["before the load"]["Private_Dirty"])
             print("  95th percentile of one Answer in each tenth of the test: " + ", ".join(
                 ms(p) for p in r["tenths_p95"]), flush=True)
             goals += [
                 f"one Answer at the 95th percentile in every tenth of the test "
                 f"{ms(r['worst_tenth_p95'])}: {'met' if r['worst_tenth_p95'] <= 0.002 else 'MISSED'}"
                 f" (2 ms)",
+                "the quiz's own cost (private dirty at the last question less before the load) "
+                f"{quiz_cost:.1f} MiB against 3 × the quiz file {3 * r['quiz_mib']:.1f} MiB: "
+                f"{'met' if quiz_cost <= 3 * r['quiz_mib'] else 'MISSED'}",
                 f"peak memory {r['memory']:.0f} MiB against 3 × the quiz file "
                 f"{3 * r['quiz_mib']:.0f} MiB: {'met' if r['memory'] <= 3 * r['quiz_mib'] else 'MISSED'}"
                 f"; above the player before the load: {r['memory'] - r['baseline']:.0f} MiB, "

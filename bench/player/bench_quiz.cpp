@@ -9,7 +9,7 @@
 //   turns, answers it has ready) until the grade report is written, and lets go of its state;
 //   its counters split the time into the load, the Answers before the last, and the last
 //   Answer, which writes the grade report (encoded, written and synced to the disk).
-//   EachAnswer: the same with each Answer timed.
+//   EachAnswer: the same with each Answer timed. WriteReport: the report's writing alone.
 // - AnswerAt/n: one Answer at question n; PlainSearchAt/n the two values that Answer takes,
 //   searched for from the start of the quiz text, as every value was before the index.
 //
@@ -325,10 +325,32 @@ void PlainSearchAt(benchmark::State& state) {
     }
 }
 
+// The grade report of a whole test written as the last Answer writes it (encoded, written to a
+// new file, synced to the disk with its folder, put in place of the old one): the part of the
+// whole test that no change of the test run can take away.
+void WriteReport(benchmark::State& state) {
+    ScriptHost host = loadedHost();
+    orv::player::testrun::startTest(host);
+    const std::vector<QString>& typed = typedAnswers();
+    for (int n = 1; n <= gQuestions; ++n) {
+        host.typed = typed[size_t(n)];
+        orv::player::testrun::answer(host);
+    }
+    const QString path = quiz().dir.filePath(QStringLiteral("report.txt"));
+    for (auto _ : state) {
+        if (!orv::textfile::WriteTextFile(path, host.report)) {
+            state.SkipWithError("the report could not be written");
+            return;
+        }
+    }
+    state.counters["report_chars"] = double(host.report.size());
+}
+
 BENCHMARK(Read)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(Load)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(Index)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(WholeTest)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(WriteReport)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(EachAnswer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(AnswerAt)->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(50000)->Arg(99999);
 BENCHMARK(PlainSearchAt)->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(50000)->Arg(99999);

@@ -224,7 +224,11 @@ void loadQuiz(TestHost& host) {
     host.setTitle({});
     host.setAuthor({});
 
-    const QString quizText = std::move(read).value();
+    QString quizText = std::move(read).value();
+    // The text was given room for as many characters as the file has bytes, nearly half of it
+    // unused in a Japanese quiz; it is kept for the whole test, so the room is given back (the
+    // characters stay where they are).
+    quizText.squeeze();
     host.setQuizText(quizText);
     // Built from the string that the host now shares, so that the two hold one copy of the
     // text.
