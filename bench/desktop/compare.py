@@ -14,10 +14,10 @@ What is measured, each program started as a user would (in a scratch folder, its
   idle; with the peak memory (VmHWM) after the 50 MB text;
 - kardo's Search for a text near the end of the 50 MB document (the search text alternates
   between two forms found at neighbouring positions, so that each result differs);
-- orvello on a quiz of 100,000 questions: Load (the click in the file list) and every Answer
-  of the test but the last, and its memory against the quiz file's size: the peak (VmHWM), and
-  Rss, Pss and private dirty memory (smaps_rollup) before the load, after it and at the last
-  question, whose difference is what the quiz itself costs. With --heaptrack, heaptrack is
+- orvello on a quiz of 100,000 questions, and as its peer on one of 1,000: Load (the click in
+  the file list) and every Answer of the test but the last, and its memory against the quiz
+  file's size: the peak (VmHWM), and Rss, Pss and private dirty memory (smaps_rollup) before
+  the load, after it and at the last question, whose difference is what the quiz itself costs. With --heaptrack, heaptrack is
   injected into the player just before the load and records every allocation from there on.
 
 Every timing ends at something the user can see, or at four pings:
@@ -79,6 +79,8 @@ P_NUMBER = (240, 120, 3000, 480)
 # A Search for the empty text gives 1 on any document that is not empty.
 FIRST = ""
 TICK = os.sysconf("SC_CLK_TCK")
+# The size of the quiz whose Load and Answers are the peer of the large quiz's.
+PEER_QUESTIONS = 1000
 
 
 # ---------------------------------------------------------------------------------------------
@@ -571,7 +573,7 @@ class Bench:
 
     # player ----------------------------------------------------------------------------------
 
-    def player(self, questions, quiz=None):
+    def player(self, questions, quiz=None, track=True):
         """orvello on a quiz of `questions` questions: Load, every Answer but the last (which
         would end the test), each until the pixels that show its result change; the floors;
         the peak memory at the last question."""
@@ -597,7 +599,7 @@ class Bench:
             return x + wd // 2, y + (dy if dy is not None else ht // 2)
 
         tracker = None
-        if self.args.heaptrack:
+        if self.args.heaptrack and track:
             # Injected into the running player, so that it records what the quiz allocates
             # from here on; its hooks slow every allocation down.
             tracker = subprocess.Popen(["heaptrack", "-o", str(self.args.heaptrack), "-p",
@@ -626,15 +628,35 @@ class Bench:
         before = self.screen.region(w, number)
         button = at(orvello_ui.ANSWER)
         ticks = p.cpu_ticks()
+        starts = []
+        # How many of the machine's cores were busy (everything on it, this benchmark
+        # included) over each tenth of the test: a slow tenth on a machine that got busy is not
+        # the player's.
+        tenth = max(1, (questions - 1) // 10)
+        busy_from = machine_jiffies()
+        tenths_busy = []
         for n in range(1, questions):  # the last one would end the test
             t0 = time.monotonic()
+            starts.append(t0)
             self.screen.click(w, *button)
             t1, before = self.screen.changed(w, number, before)
             answers.append(t1 - t0)
+            if n % tenth == 0 or n == questions - 1:
+                busy_to = machine_jiffies()
+                if len(tenths_busy) < 10:
+                    tenths_busy.append(busy_cores(busy_from, busy_to))
+                busy_from = busy_to
             if n % 10000 == 0:
-                print(f"  answered {n:,} questions", flush=True)
+                busy = Path("/proc/loadavg").read_text().split()[0]
+                print(f"  answered {n:,} questions (the machine's load average {busy})",
+                      flush=True)
         self.screen.answered(w)
         cpu = (p.cpu_ticks() - ticks) / TICK / max(1, questions - 1)
+        # Each Answer's question, start (seconds into the test) and time (ms), so that a slow
+        # stretch of the run can be told from slow questions.
+        (self.out / "player-answers.txt").write_text("".join(
+            f"{n} {start - starts[0]:.3f} {t * 1000:.3f}\n"
+            for n, (start, t) in enumerate(zip(starts, answers), 1)))
         self.shot(w, "player-last-question")
         memory = p.vmhwm_mib()
         last = p.rollup_mib()
@@ -643,6 +665,7 @@ class Bench:
             tracker.wait(60)
         return {"load": load, "load_floor": load_floor, "answers": answers, "cpu": cpu,
                 "answer_floor": answer_floor, "memory": memory, "baseline": baseline,
+                "tenths_busy": tenths_busy,
                 "rollup": {"before the load": unloaded, "after the load": loaded,
                            "at the last question": last},
                 "quiz_mib": path.stat().st_size / (1024 * 1024)}
@@ -652,6 +675,19 @@ class Bench:
             p.stop()
         shutil.rmtree(self.tmp / "home", ignore_errors=True)
         shutil.rmtree(self.data, ignore_errors=True)
+
+
+def machine_jiffies():
+    """The machine's busy and total CPU time so far (/proc/stat), in ticks."""
+    fields = [int(x) for x in Path("/proc/stat").read_text().split("\n", 1)[0].split()[1:]]
+    idle = fields[3] + fields[4]  # idle, iowait
+    return sum(fields[:8]) - idle, sum(fields[:8])
+
+
+def busy_cores(before, after):
+    """How many cores were busy on average between two machine_jiffies()."""
+    busy, total = after[0] - before[0], after[1] - before[1]
+    return os.cpu_count() * busy / total if total else 0.0
 
 
 def ms(seconds):
@@ -677,6 +713,10 @@ def answer_rows(r, questions):
         f"percentile in the worst tenth ({len(answers):,} answers) | "
         f"{ms(statistics.median(q))} / {ms(r['p95'])} / {ms(r['worst_tenth_p95'])} "
         f"| {ms(r['answer_floor'])} |",
+        "| 95th percentile of one Answer in each tenth of the test | " + ", ".join(
+            ms(x) for x in p95) + " | |",
+        "| busy cores of the whole machine in each tenth (this benchmark's own included) | "
+        + ", ".join(f"{c:.1f}" for c in r["tenths_busy"]) + " | |",
         f"| the player's CPU time (all its threads) per Answer, on average | {ms(r['cpu'])} | |",
         f"| peak memory (VmHWM) at the last question; before the quiz was loaded | "
         f"{r['memory']:.0f} MiB; {r['baseline']:.0f} MiB (quiz file {r['quiz_mib']:.1f} MiB) | |",
@@ -782,13 +822,23 @@ def main():
                          f"{'met' if plain <= 0.1 else 'MISSED'} (100 ms)")
         if "player" in parts:
             print("player ...", flush=True)
+            # The peer: the same player and probes on a small quiz, in the same run.
+            small = b.player(PEER_QUESTIONS, track=False)
             r = b.player(args.questions)
+            small_answers = sorted(small["answers"])
             rows += ["| orvello | figure | floor: a click on a label, first read of the pixels |",
-                     "|---|---|---|"] + answer_rows(r, args.questions) + [""]
+                     "|---|---|---|"] + answer_rows(r, args.questions) + [
+                f"| peer: the same on a {PEER_QUESTIONS:,}-question quiz: Load; one Answer, "
+                f"median / 95th percentile | {ms(small['load'])}; "
+                f"{ms(statistics.median(small_answers))} / "
+                f"{ms(small_answers[int(len(small_answers) * 0.95)])} | "
+                f"{ms(small['load_floor'])}; {ms(small['answer_floor'])} |", ""]
             quiz_cost = (r["rollup"]["at the last question"]["Private_Dirty"]
                          - r["rollup"]["before the load"]["Private_Dirty"])
             print("  95th percentile of one Answer in each tenth of the test: " + ", ".join(
                 ms(p) for p in r["tenths_p95"]), flush=True)
+            print("  busy cores of the machine in each tenth: " + ", ".join(
+                f"{c:.1f}" for c in r["tenths_busy"]), flush=True)
             goals += [
                 f"one Answer at the 95th percentile in every tenth of the test "
                 f"{ms(r['worst_tenth_p95'])}: {'met' if r['worst_tenth_p95'] <= 0.002 else 'MISSED'}"
