@@ -6,6 +6,7 @@
 #include "common/textfile/textfile.h"
 #include "fuzz/quizcompare.h"
 #include "fuzz/quiztokens.h"
+#include "player/quiz/charscan.h"
 #include "player/quiz/extractfield.h"
 #include "player/quiz/quizindex.h"
 
@@ -121,6 +122,7 @@ private slots:
     void agreesOnLargeQuizzes_data();
     void agreesOnLargeQuizzes();
     void knowsItsOwnText();
+    void scansAsQtFinds();
 };
 
 void TestQuizIndex::agreesOnMadeTexts_data() {
@@ -285,6 +287,28 @@ void TestQuizIndex::knowsItsOwnText() {
     QVERIFY(!index.indexes(equal));
     QVERIFY(QuizIndex().indexes(QString()));
     QVERIFY(!QuizIndex().indexes(text));
+}
+
+// The inline scan for one character against QStringView::indexOf: every start on texts of 0 to
+// 40 characters, so that the eight-at-a-time part, the rest one at a time and the seam between
+// them are all crossed, in a buffer of the text's own size.
+void TestQuizIndex::scansAsQtFinds() {
+    QRandomGenerator rng(8);
+    for (int length = 0; length <= 40; ++length) {
+        for (int round = 0; round < 20; ++round) {
+            QString made;
+            for (int i = 0; i < length; ++i) {
+                made += QChar(u"#;a\u3042\u2323"[rng.bounded(5)]); // U+2323 holds 0x23 twice
+            }
+            const QString text(made.constData(), made.size());
+            for (char16_t c : {u'#', u';'}) {
+                for (qsizetype from = 0; from <= length + 1; ++from) {
+                    QCOMPARE(orv::player::quiz::detail::indexOfChar(text, c, from),
+                             QStringView(text).indexOf(QChar(c), from));
+                }
+            }
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestQuizIndex)
