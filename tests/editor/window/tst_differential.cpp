@@ -73,7 +73,13 @@ struct Pair {
 
 class Run {
 public:
-    Run(Pair& pair, quint32 seed) : m_pair(pair), m_random(seed), m_seed(seed) {}
+    Run(Pair& pair, quint32 seed) : m_pair(pair), m_random(seed), m_seed(seed) {
+        m_told = QObject::connect(&m_pair.stock, &QPlainTextEdit::cursorPositionChanged,
+                                  [this] { m_stockToldMove = true; });
+    }
+    ~Run() { QObject::disconnect(m_told); }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
 
     void start() {
         QString text;
@@ -177,6 +183,23 @@ private:
             m_pair.stock.setTextCursor(fresh);
     }
 
+    // Departure: PageUp and PageDown keep the caret's place on the screen from one page move to
+    // the next, and forget it when the caret moves otherwise. The stock box learns of a move
+    // through its text control's signal, which Ctrl+Backspace does not give (it moves the caret
+    // to the word's start before it removes the word, and the removal then leaves the caret
+    // where it is): after PageDown, Ctrl+Backspace and PageUp it pages from where the caret was
+    // before. The box pages from where the caret is. The stock box's control is made to give
+    // the signal that it left out.
+    void tellStockItsCaretMoved() {
+        QObject* control = nullptr;
+        for (QObject* child : m_pair.stock.children()) {
+            if (child->inherits("QWidgetTextControl"))
+                control = child;
+        }
+        QVERIFY(control);
+        QVERIFY(QMetaObject::invokeMethod(control, "cursorPositionChanged"));
+    }
+
     QPoint randomPoint() {
         const QSize size = m_pair.box.viewport()->size();
         return QPoint(int(m_random.bounded(size.width())), int(m_random.bounded(size.height())));
@@ -272,7 +295,11 @@ private:
             return QStringLiteral("Delete");
         case 16: {
             const bool back = m_random.bounded(2);
+            const int stockPosition = m_pair.stock.textCursor().position();
+            m_stockToldMove = false;
             key(back ? Qt::Key_Backspace : Qt::Key_Delete, Qt::ControlModifier);
+            if (m_pair.stock.textCursor().position() != stockPosition && !m_stockToldMove)
+                tellStockItsCaretMoved();
             return back ? QStringLiteral("Ctrl+Backspace") : QStringLiteral("Ctrl+Delete");
         }
         case 17:
@@ -421,6 +448,8 @@ private:
     QStringList m_log;
     QString m_mismatch;
     QElapsedTimer m_sinceDoubleClick;
+    QMetaObject::Connection m_told;
+    bool m_stockToldMove = false;
 };
 
 } // namespace
