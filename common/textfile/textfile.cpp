@@ -5,8 +5,23 @@
 #include "common/textfile/fileio.h"
 #include "common/textfile/systemreason.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace orv::textfile {
 
@@ -47,12 +62,136 @@ template <typename Sink> core::Status encodePieces(QStringView text, Sink&& sink
     return core::success();
 }
 
+// Gives the pages of a large buffer memory ahead of the one thread that fills it, on threads
+// of their own. The first write to a page costs the kernel its clearing, a tenth of a second
+// for a gigabyte; in a virtual machine that has handed its free memory back to the host, ten
+// times that. Spread over a few threads and done while the filling goes on, that time is
+// hidden. The threads stay a sixteenth of the buffer (at most 128 MiB) ahead of what is
+// filled, so that a buffer made larger than its contents turn out to be is not given much
+// memory that it does not use (the peak memory of an Open counts it), and they never touch
+// the contents (MADV_POPULATE_WRITE); without it (an older kernel) nothing is done.
+class PageWarmer {
+public:
+    PageWarmer(void* data, size_t size) {
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+        if (size < kMinimum) {
+            return;
+        }
+        const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        const std::uintptr_t begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
+        m_begin = reinterpret_cast<char*>(begin);
+        m_size = size - (begin - std::uintptr_t(data));
+        m_lead = std::clamp(m_size / 16, kMinimumLead, kMaximumLead);
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+        for (unsigned i = 0; i < threads; ++i) {
+            m_threads.emplace_back([this] { run(); });
+        }
+#else
+        Q_UNUSED(data);
+        Q_UNUSED(size);
+#endif
+    }
+    ~PageWarmer() {
+        stop();
+    }
+    PageWarmer(const PageWarmer&) = delete;
+    PageWarmer& operator=(const PageWarmer&) = delete;
+
+    // The first `filled` bytes of the buffer are written.
+    void filled(size_t filled) {
+        if (m_threads.empty()) {
+            return;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_filled = filled;
+        }
+        m_wake.notify_all();
+    }
+
+    // Ends the threads; the buffer may be let go or moved afterwards.
+    void stop() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
+        m_threads.clear();
+    }
+
+    // Ends the threads and forgets the buffer, which is about to move.
+    void abandon() {
+        stop();
+        m_begin = nullptr;
+        m_size = 0;
+    }
+
+    // The pages from byte `from` of the buffer on, which a warmer may have given memory that
+    // the contents do not use, give it back. Only after stop().
+    void releaseAfter([[maybe_unused]] const void* from) const {
+#ifdef Q_OS_LINUX
+        if (!m_begin) {
+            return;
+        }
+        const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        const std::uintptr_t start = (std::uintptr_t(from) + page - 1) & ~(page - 1);
+        const std::uintptr_t end = std::uintptr_t(m_begin) + m_size;
+        if (start < end) {
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+        }
+#endif
+    }
+
+private:
+    static constexpr size_t kMinimum = size_t(64) << 20;
+    static constexpr size_t kChunk = size_t(4) << 20;
+    static constexpr size_t kMinimumLead = size_t(4) << 20;
+    static constexpr size_t kMaximumLead = size_t(128) << 20;
+
+    void run() {
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+        for (;;) {
+            const size_t from = m_next.fetch_add(1) * kChunk;
+            if (from >= m_size) {
+                return;
+            }
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stop || from < m_filled + m_lead; });
+                if (m_stop) {
+                    return;
+                }
+            }
+            if (madvise(m_begin + from, std::min(kChunk, m_size - from), MADV_POPULATE_WRITE) !=
+                    0 &&
+                errno == EINVAL) {
+                return;
+            }
+        }
+#endif
+    }
+
+    char* m_begin = nullptr;
+    size_t m_size = 0;
+    size_t m_lead = 0;
+    std::atomic<size_t> m_next{0};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    size_t m_filled = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
 // Decodes a file's bytes piece by piece into one text: each line, ended by CR LF, a lone CR
 // or the end of the file, is followed by CR LF; a lone LF stays in its line.
 class LineDecoder {
 public:
     explicit LineDecoder(qint64 expectedBytes)
-        : m_text(qsizetype(qMax<qint64>(expectedBytes, 0)) + 2, Qt::Uninitialized) {
+        : m_text(qsizetype(qMax<qint64>(expectedBytes, 0)) + 2, Qt::Uninitialized),
+          m_warmer(m_text.data(), size_t(m_text.size()) * sizeof(QChar)) {
         core::adviseHugePages(m_text.data(), size_t(m_text.size()) * sizeof(QChar));
     }
 
@@ -80,6 +219,7 @@ public:
             }
             m_length += outEnd - out;
             if (!cr) {
+                m_warmer.filled(size_t(m_length) * sizeof(QChar));
                 return (lineEnd - p) - used;
             }
             appendLineEnd();
@@ -90,6 +230,7 @@ public:
                 ++p;
             }
         }
+        m_warmer.filled(size_t(m_length) * sizeof(QChar));
         return 0;
     }
 
@@ -98,7 +239,9 @@ public:
             reserve(2);
             appendLineEnd();
         }
+        m_warmer.stop();
         m_text.truncate(m_length);
+        m_warmer.releaseAfter(m_text.constData() + m_length + 1);
         return std::move(m_text);
     }
 
@@ -107,6 +250,8 @@ private:
 
     void reserve(qsizetype more) {
         if (m_text.size() - m_length < more) {
+            // The text outgrows the room made for it: it moves, and the warmer goes first.
+            m_warmer.abandon();
             m_text.resize(qMax(m_text.size() + m_text.size() / 2, m_length + more));
         }
     }
@@ -123,6 +268,7 @@ private:
     qsizetype m_length = 0;
     bool m_afterCr = false;  // the last piece ended in CR: an LF that follows belongs to it
     bool m_lineOpen = false; // characters were decoded since the last line end
+    PageWarmer m_warmer;     // after m_text, which it warms and which outlives it
 };
 
 } // namespace

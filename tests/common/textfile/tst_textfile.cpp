@@ -129,6 +129,8 @@ private slots:
     void read();
     void readAcrossPieces_data();
     void readAcrossPieces();
+    void readLargeTexts_data();
+    void readLargeTexts();
     void write_data();
     void write();
     void writeLargeTextAcrossPieces();
@@ -250,6 +252,39 @@ void TestTextFile::readAcrossPieces() {
     const orv::core::Result<QString> got = ReadTextFile(path(u"big.txt"_s));
     QVERIFY(got.ok());
     QCOMPARE(got.value(), referenceRead(bytes));
+}
+
+// Texts with room for 64 MiB of characters and more have their pages made ready on other
+// threads while they are decoded; one of lone CRs outgrows the room made for it and moves.
+void TestTextFile::readLargeTexts_data() {
+    QTest::addColumn<bool>("loneCrs");
+    QTest::newRow("large text") << false;
+    QTest::newRow("large text that outgrows its room") << true;
+}
+
+void TestTextFile::readLargeTexts() {
+    QFETCH(bool, loneCrs);
+    // Made here, one row at a time: each is a few hundred megabytes with its expected text.
+    QByteArray bytes;
+    QString text;
+    if (loneCrs) {
+        bytes = QByteArray(33 * 1024 * 1024, '\r');
+        text = u"\r\n"_s.repeated(bytes.size());
+    } else {
+        QByteArray lines;
+        for (int line = 0; line < 1000; ++line) {
+            lines += QByteArray::fromHex("96E2") + QByteArray::number(line) +
+                     QByteArray::fromHex("3A82A082A2B1B2955C") + (line % 7 == 0 ? "\r" : "\r\n");
+        }
+        const qsizetype copies = 33 * 1024 * 1024 / lines.size() + 1;
+        bytes = lines.repeated(copies);
+        text = referenceRead(lines).repeated(copies);
+    }
+    QVERIFY(store(path(u"large.txt"_s), bytes));
+    bytes.clear();
+    const orv::core::Result<QString> got = ReadTextFile(path(u"large.txt"_s));
+    QVERIFY(got.ok());
+    QVERIFY(got.value() == text);
 }
 
 void TestTextFile::write_data() {
