@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,6 +15,10 @@ namespace {
 
 constexpr char16_t kCr = u'\r';
 constexpr char16_t kLf = u'\n';
+
+// A text given whole of this many characters or more is scanned for its lines in pieces, on
+// several threads.
+constexpr qsizetype kScanInPieces = qsizetype(16) << 20;
 
 QStringView endChars(LineEnd end) {
     switch (end) {
@@ -183,29 +188,75 @@ void LineBuffer::setText(QString text) {
     m_crLfCount = 0;
     m_pristine = true;
 
-    const size_t blockSize = size_t(m_blockSize);
-    Block block;
-    block.lines.reserve(blockSize);
+    // A large text is cut into pieces, each ending right after an LF (which ends a line, alone
+    // or after its CR), whose lines are found on threads of their own; the blocks of the pieces
+    // follow one another, the last block of each piece as full as its lines make it.
     const char16_t* begin = chars(m_base);
-    forEachLine(begin, begin + m_base.size(), [&](qsizetype start, qsizetype length, LineEnd end) {
-        if (block.lines.size() == blockSize) {
-            block.baseStart = block.lines.front().offset();
-            m_blocks.push_back(std::move(block));
-            block = Block();
-            block.lines.reserve(blockSize);
+    const qsizetype length = m_base.size();
+    std::vector<qsizetype> cuts{0};
+    if (length >= kScanInPieces) {
+        const qsizetype pieces = std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, 8);
+        for (qsizetype i = 1; i < pieces; ++i) {
+            const qsizetype from = std::max(cuts.back(), length * i / pieces);
+            const char16_t* lf = std::find(begin + from, begin + length, kLf);
+            if (lf == begin + length)
+                break;
+            cuts.push_back(lf - begin + 1);
         }
-        block.lines.push_back(Line::view(start, length, end));
-        block.chars += length + lineEndLength(end);
-        block.crLfs += end == LineEnd::CrLf;
-        ++m_lineCount;
-    });
-    block.baseStart = block.lines.front().offset();
-    m_blocks.push_back(std::move(block));
+    }
+    cuts.push_back(length);
+    const size_t pieces = cuts.size() - 1;
+    std::vector<std::vector<Block>> blocks(pieces);
+    std::vector<qsizetype> lines(pieces, 0);
+    const auto scan = [&](size_t piece) {
+        scanLines(cuts[piece], cuts[piece + 1], piece + 1 == pieces, blocks[piece], lines[piece]);
+    };
+    std::vector<std::thread> threads;
+    for (size_t piece = 1; piece < pieces; ++piece)
+        threads.emplace_back(scan, piece);
+    scan(0);
+    for (std::thread& thread : threads)
+        thread.join();
+
+    size_t count = 0;
+    for (const std::vector<Block>& piece : blocks)
+        count += piece.size();
+    m_blocks.reserve(count);
+    for (size_t piece = 0; piece < pieces; ++piece) {
+        std::move(blocks[piece].begin(), blocks[piece].end(), std::back_inserter(m_blocks));
+        m_lineCount += lines[piece];
+    }
     for (const Block& b : m_blocks)
         m_crLfCount += b.crLfs;
 
     m_starts.assign(m_blocks.size(), Start());
     m_validStarts = 1;
+}
+
+void LineBuffer::scanLines(qsizetype from, qsizetype to, bool last, std::vector<Block>& blocks,
+                           qsizetype& lines) const {
+    const size_t blockSize = size_t(m_blockSize);
+    Block block;
+    block.lines.reserve(blockSize);
+    const char16_t* begin = chars(m_base);
+    forEachLine(begin + from, begin + to, [&](qsizetype start, qsizetype length, LineEnd end) {
+        // A piece before the last ends right after a line end: the empty line after it is the
+        // next piece's first.
+        if (end == LineEnd::None && !last)
+            return;
+        if (block.lines.size() == blockSize) {
+            block.baseStart = block.lines.front().offset();
+            blocks.push_back(std::move(block));
+            block = Block();
+            block.lines.reserve(blockSize);
+        }
+        block.lines.push_back(Line::view(from + start, length, end));
+        block.chars += length + lineEndLength(end);
+        block.crLfs += end == LineEnd::CrLf;
+        ++lines;
+    });
+    block.baseStart = block.lines.front().offset();
+    blocks.push_back(std::move(block));
 }
 
 // ---- block starts

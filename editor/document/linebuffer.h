@@ -162,6 +162,10 @@ private:
         qsizetype crLfs; // CR LF line ends before the line
     };
 
+    // The lines of m_base's characters [from, to) as blocks, with their count; a piece before
+    // the last ends right after a line end.
+    void scanLines(qsizetype from, qsizetype to, bool last, std::vector<Block>& blocks,
+                   qsizetype& lines) const;
     Where findLine(qsizetype line) const;
     Where findPosition(qsizetype position) const;
     // The last block whose key(Start) is at most `target`, after extending the cache of block

@@ -4,7 +4,11 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
 using namespace orv::editor::document;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(orv::editor::document::LineEnd)
 
@@ -153,6 +157,7 @@ class TestLineBuffer : public QObject {
 private slots:
     void lines_data();
     void lines();
+    void largeTextScannedInPieces();
     void edits_data();
     void edits();
     void randomEdits_data();
@@ -427,4 +432,71 @@ void TestLineBuffer::emptyBuffer() {
 }
 
 QTEST_APPLESS_MAIN(TestLineBuffer)
+// A text of 16 Mi characters and more is scanned for its lines in pieces on several threads;
+// the lines, their ends and their places are those of one scan of the whole, and edits across
+// the places where pieces meet keep the flat string.
+void TestLineBuffer::largeTextScannedInPieces() {
+    const QStringList pieces = {
+        u"ab\r\n"_s, u"\n"_s,    u"c\r"_s,         u"\r\n"_s, u"a longer line\r\n"_s,
+        u"\r\r\n"_s, u"x\n\r"_s, u"\u65e5\u672c"_s};
+    QString text;
+    text.reserve((qsizetype(16) << 20) + 64);
+    for (int i = 0; text.size() < (qsizetype(16) << 20) + 17; ++i)
+        text += pieces[(i * 7 + i / 5) % pieces.size()];
+    // The lines as one scan finds them: start, length and end of each.
+    struct Expected {
+        qsizetype start, length;
+        LineEnd end;
+    };
+    std::vector<Expected> expected;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            expected.push_back({start, i - start, LineEnd::CrLf});
+            start = ++i + 1;
+        } else if (text[i] == u'\r' || text[i] == u'\n') {
+            expected.push_back({start, i - start, text[i] == u'\r' ? LineEnd::Cr : LineEnd::Lf});
+            start = i + 1;
+        }
+    }
+    expected.push_back({start, text.size() - start, LineEnd::None});
+
+    // The pieces meet right after the first LF at or after each i / n of the text, for n the
+    // threads (2 to 8): every line near those places is checked, and every 101st elsewhere.
+    std::vector<qsizetype> meetings;
+    for (qsizetype n = 2; n <= 8; ++n) {
+        for (qsizetype i = 1; i < n; ++i)
+            meetings.push_back(text.size() * i / n);
+    }
+    LineBuffer buffer(text, 5);
+    QVERIFY(buffer.checkConsistency());
+    QCOMPARE(buffer.length(), text.size());
+    QCOMPARE(buffer.lineCount(), qsizetype(expected.size()));
+    const auto check = [&](qsizetype line) {
+        const Expected& e = expected[size_t(line)];
+        return buffer.lineStart(line) == e.start && buffer.line(line).size() == e.length &&
+               buffer.lineEnd(line) == e.end && buffer.lineOf(e.start) == line;
+    };
+    for (qsizetype line = 0; line < buffer.lineCount(); line += 101)
+        QVERIFY2(check(line), qPrintable(u"line %1"_s.arg(line)));
+    for (qsizetype at : meetings) {
+        const qsizetype middle = buffer.lineOf(at);
+        for (qsizetype line = std::max<qsizetype>(0, middle - 20);
+             line < std::min(buffer.lineCount(), middle + 20); ++line)
+            QVERIFY2(check(line), qPrintable(u"line %1"_s.arg(line)));
+    }
+    QCOMPARE(buffer.line(buffer.lineCount() - 1).size(), expected.back().length);
+    QVERIFY(buffer.text() == text);
+    // Edits where the pieces meet keep the flat string.
+    std::sort(meetings.begin(), meetings.end(), std::greater<>());
+    for (qsizetype at : meetings) {
+        buffer.remove(at - 3, 6);
+        text.remove(at - 3, 6);
+        buffer.insert(at - 3, u"\r");
+        text.insert(at - 3, u'\r');
+    }
+    QVERIFY(buffer.checkConsistency());
+    QVERIFY(buffer.text() == text);
+}
+
 #include "tst_linebuffer.moc"
