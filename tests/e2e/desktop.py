@@ -59,13 +59,17 @@ class Processes:
     def _adopt_descendants(self):
         """Processes that the started ones started in turn (a bus daemon's services, say)."""
         children = {}
-        for stat in Path("/proc").glob("[0-9]*/stat"):
+        # The list is read name by name: a process may end between the listing and the read
+        # of its stat (glob's own check of each entry fails then with ESRCH, not ENOENT).
+        for name in os.listdir("/proc"):
+            if not name.isdigit():
+                continue
             try:
-                fields = stat.read_text().rsplit(") ", 1)[1].split()
+                fields = Path(f"/proc/{name}/stat").read_text().rsplit(") ", 1)[1].split()
             except (OSError, IndexError):
                 continue
             if fields[0] != "Z":
-                children.setdefault(int(fields[1]), []).append(int(stat.parent.name))
+                children.setdefault(int(fields[1]), []).append(int(name))
         found = []
         todo = [pid for _, pid, _ in self.entries]
         while todo:

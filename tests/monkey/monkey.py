@@ -253,11 +253,15 @@ class Run:
         pids = set()
         exes = {str(self.exe), str(self.build / "editor" / "kardo")}
         home = f"HOME={self.scratch / 'home'}".encode()
-        for exe in Path("/proc").glob("[0-9]*/exe"):
+        # Name by name: a process may end between the listing and the reads (glob's own check
+        # of each entry fails then with ESRCH).
+        for name in os.listdir("/proc"):
+            if not name.isdigit():
+                continue
             try:
-                if os.readlink(exe) in exes and home in (exe.parent / "environ").read_bytes(
-                        ).split(b"\0"):
-                    pids.add(int(exe.parent.name))
+                if os.readlink(f"/proc/{name}/exe") in exes and home in Path(
+                        f"/proc/{name}/environ").read_bytes().split(b"\0"):
+                    pids.add(int(name))
             except OSError:
                 continue
         return pids
