@@ -1,5 +1,7 @@
 #include "tests/support/testfiles.h"
 
+#include <filesystem>
+
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -33,6 +35,13 @@ QString pdfText(const QString& path) {
     return popplerOutput(
         QStringLiteral("pdftotext"),
         {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+}
+
+RawNamesFolder::RawNamesFolder() : m_path(QFile::encodeName(m_dir.path())) {}
+
+RawNamesFolder::~RawNamesFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(m_path.toStdString()), error);
 }
 
 } // namespace orv::testsupport

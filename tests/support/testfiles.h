@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Files for tests: bytes written and read as they are, and the text of a PDF file.
 namespace orv::testsupport {
@@ -12,6 +13,25 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 
 // The file's bytes, or "<unreadable>" when it cannot be opened, so that a comparison says why.
 QByteArray readBytes(const QString& path);
+
+// A scratch folder whose tree may hold names that are not UTF-8, as files copied from older
+// systems have. QDir cannot reach such names, so QTemporaryDir cannot remove them; this folder
+// removes its whole tree by its bytes when it goes.
+class RawNamesFolder {
+public:
+    RawNamesFolder();
+    ~RawNamesFolder();
+    RawNamesFolder(const RawNamesFolder&) = delete;
+    RawNamesFolder& operator=(const RawNamesFolder&) = delete;
+
+    bool isValid() const { return m_dir.isValid(); }
+    // The folder's path as the disk names it.
+    const QByteArray& path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
 
 // The standard output of a poppler tool run with the arguments, empty when the tool failed.
 QString popplerOutput(const QString& tool, const QStringList& arguments);

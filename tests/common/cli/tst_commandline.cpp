@@ -1,9 +1,9 @@
 #include "common/cli/commandline.h"
 #include "common/textfile/diskpath.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QLocale>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <vector>
 
 using orv::cli::Outcome;
@@ -218,14 +217,9 @@ void tst_CommandLine::namesOnDisk_data() {
 void tst_CommandLine::namesOnDisk() {
     QFETCH(QList<QByteArray>, arguments);
     QFETCH(QByteArray, file);
-    QTemporaryDir dir;
+    const orv::testsupport::RawNamesFolder dir;
     QVERIFY(dir.isValid());
-    const QByteArray root = QFile::encodeName(dir.path());
-    // QDir cannot reach names that are not UTF-8, so QTemporaryDir cannot remove them.
-    const auto removeAll = qScopeGuard([&root] {
-        std::error_code error;
-        std::filesystem::remove_all(std::filesystem::path(root.toStdString()), error);
-    });
+    const QByteArray& root = dir.path();
     const auto resolve = [&root](QByteArray bytes) { return bytes.replace("@", root); };
     file = resolve(file);
     const QByteArray start = resolve("@/" + kCodePageFolder);

@@ -2,16 +2,15 @@
 #include "common/panel/folderlisting.h"
 #include "tests/common/panel/readoverride.h"
 #include "tests/support/smalldisk.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,14 +132,9 @@ void TestFolderListing::unreadableFolderFails() {
 void TestFolderListing::listsNamesAsTheyAreOnDisk() {
     // Names in code page 932 bytes, as an old Japanese system writes them, beside links and
     // system files.
-    QTemporaryDir tree;
+    const orv::testsupport::RawNamesFolder tree;
     QVERIFY(tree.isValid());
-    const QByteArray root = tree.path().toUtf8();
-    auto removeAll = qScopeGuard([&] {
-        // QDir cannot reach names that are not UTF-8, so QTemporaryDir cannot remove them.
-        std::error_code error;
-        std::filesystem::remove_all(std::filesystem::path(root.toStdString()), error);
-    });
+    const QByteArray& root = tree.path();
     const QByteArray quiz = root + "/" + QByteArray::fromHex("96E291E8") + ".orv"; // 問題.orv
     const QByteArray folder = root + "/" + QByteArray::fromHex("8E9197BF");        // 資料
     const QByteArray odd = root + "/" + QByteArray::fromHex("41FD") + ".orv";      // a lone FD
@@ -156,13 +150,13 @@ void TestFolderListing::listsNamesAsTheyAreOnDisk() {
     QCOMPARE(::symlink(folder.constData(), (root + "/link to folder").constData()), 0);
     QCOMPARE(::symlink("nowhere", (root + "/broken.orv").constData()), 0);
 
-    const auto files = listFiles(tree.path(), QStringLiteral("*.orv"));
+    const auto files = listFiles(QFile::decodeName(root), QStringLiteral("*.orv"));
     QVERIFY(files.ok());
     QCOMPARE(files.value(), (QStringList{orv::codec::decode("A\xFD.orv"), "link.orv", "問題.orv"}));
-    const auto folders = listSubfolders(tree.path());
+    const auto folders = listSubfolders(QFile::decodeName(root));
     QVERIFY(folders.ok());
     QCOMPARE(folders.value(), (QStringList{"folder.orv", "link to folder", "資料"}));
-    QVERIFY(listFiles(tree.path() + QStringLiteral("/資料"), QString()).ok());
+    QVERIFY(listFiles(QFile::decodeName(root) + QStringLiteral("/資料"), QString()).ok());
 }
 
 void TestFolderListing::folderProblemSeesAFolderGone() {

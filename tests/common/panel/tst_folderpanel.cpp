@@ -2,6 +2,7 @@
 #include "common/platform/messagebox.h"
 #include "common/textfile/textfile.h"
 #include "tests/common/panel/readoverride.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QWidget>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -513,14 +513,9 @@ void TestFolderPanel::fileListReadsTheFolderAgainOnlyWhenItsPathIsSet() {
 
 void TestFolderPanel::namesThatAreNotUtf8AreListedOpenedAndSaved() {
     // A folder and a quiz copied from an old Japanese system keep their code page 932 names.
-    QTemporaryDir tree;
+    const orv::testsupport::RawNamesFolder tree;
     QVERIFY(tree.isValid());
-    const QByteArray root = tree.path().toUtf8();
-    auto removeAll = qScopeGuard([&] {
-        // QDir cannot reach names that are not UTF-8, so QTemporaryDir cannot remove them.
-        std::error_code error;
-        std::filesystem::remove_all(std::filesystem::path(root.toStdString()), error);
-    });
+    const QByteArray& root = tree.path();
     const QByteArray folder = root + "/" + QByteArray::fromHex("8E9197BF"); // 資料
     const QByteArray quizName = QByteArray::fromHex("955C96E2") + ".orv";   // 表問.orv
     const QByteArray quiz = folder + "/" + quizName;

@@ -1,12 +1,12 @@
 #include "common/platform/filedrop.h"
 #include "common/textfile/diskpath.h"
+#include "tests/support/testfiles.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -16,7 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 
 // Files dropped anywhere on a window go to the window; text dropped on a text box stays the
@@ -198,14 +197,9 @@ void tst_FileDrop::namesOnDisk_data() {
 // path that reaches that very entry.
 void tst_FileDrop::namesOnDisk() {
     QFETCH(QByteArray, entry);
-    QTemporaryDir dir;
+    const orv::testsupport::RawNamesFolder dir;
     QVERIFY(dir.isValid());
-    const QByteArray root = QFile::encodeName(dir.path());
-    // QDir cannot reach names that are not UTF-8, so QTemporaryDir cannot remove them.
-    const auto removeAll = qScopeGuard([&root] {
-        std::error_code error;
-        std::filesystem::remove_all(std::filesystem::path(root.toStdString()), error);
-    });
+    const QByteArray& root = dir.path();
     const bool isFolder = entry.endsWith('/');
     const QByteArray bytes = root + "/" + (isFolder ? entry.chopped(1) : entry);
     if (const qsizetype slash = bytes.lastIndexOf('/'); slash > root.size())

@@ -1,8 +1,10 @@
 #include "common/codec/cp932.h"
 #include "common/textfile/diskpath.h"
 #include "common/textfile/textfile.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,8 +13,6 @@
 #include <unistd.h>
 
 #include <dirent.h>
-
-#include <filesystem>
 
 using namespace orv::textfile;
 using namespace Qt::StringLiterals;
@@ -82,22 +82,20 @@ private slots:
     void pathFromDiskReachesTheEntry();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<orv::testsupport::RawNamesFolder> m_dir;
     QByteArray m_root;
     QString m_text; // m_root as text
 };
 
 void TestDiskPath::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<orv::testsupport::RawNamesFolder>();
     QVERIFY(m_dir->isValid());
-    m_root = m_dir->path().toUtf8();
-    m_text = m_dir->path();
+    m_root = m_dir->path();
+    m_text = QFile::decodeName(m_root);
 }
 
 void TestDiskPath::cleanup() {
-    // QDir cannot reach names that are not UTF-8, so QTemporaryDir cannot remove them.
-    std::error_code error;
-    std::filesystem::remove_all(std::filesystem::path(m_root.toStdString()), error);
+    m_dir.reset();
 }
 
 void TestDiskPath::nameFromDisk_data() {
