@@ -1,10 +1,15 @@
 #include "tests/support/testfiles.h"
 
-#include <filesystem>
-
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orv::testsupport {
 
@@ -35,6 +40,34 @@ QString pdfText(const QString& path) {
     return popplerOutput(
         QStringLiteral("pdftotext"),
         {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+}
+
+QByteArray readBytesOnDisk(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<unreadable>";
+    QByteArray out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        out.append(buffer, n);
+    ::close(fd);
+    return out;
+}
+
+QList<QByteArray> entriesOnDisk(const QByteArray& folder) {
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 RawNamesFolder::RawNamesFolder() : m_path(QFile::encodeName(m_dir.path())) {}

@@ -14,6 +14,11 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 // The file's bytes, or "<unreadable>" when it cannot be opened, so that a comparison says why.
 QByteArray readBytes(const QString& path);
 
+// The same two, for a path given as the disk's bytes (a name that may not be UTF-8).
+QByteArray readBytesOnDisk(const QByteArray& path);
+// The names in a folder given as the disk's bytes, as bytes, sorted; "." and ".." left out.
+QList<QByteArray> entriesOnDisk(const QByteArray& folder);
+
 // A scratch folder whose tree may hold names that are not UTF-8, as files copied from older
 // systems have. QDir cannot reach such names, so QTemporaryDir cannot remove them; this folder
 // removes its whole tree by its bytes when it goes.

@@ -17,7 +17,6 @@
 #include <memory>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -57,34 +56,6 @@ void doubleClick(QListWidget* list, const QString& text) {
     const QPoint at = centreOf(list, text);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-}
-
-// The entries of a folder as bytes, sorted.
-QList<QByteArray> rawEntries(const QByteArray& folder) {
-    QList<QByteArray> names;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << name;
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-QByteArray rawContents(const QByteArray& path) {
-    QByteArray out;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    char buffer[4096];
-    ssize_t n;
-    while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
-        out.append(buffer, n);
-    if (fd >= 0)
-        ::close(fd);
-    return out;
 }
 
 bool touch(const QString& path) {
@@ -543,8 +514,8 @@ void TestFolderPanel::namesThatAreNotUtf8AreListedOpenedAndSaved() {
     QVERIFY2(text.ok(), qPrintable(text.ok() ? QString() : text.failure().reason));
     QCOMPARE(text.value(), QStringLiteral("#title:試験\r\n"));
     QVERIFY(orv::textfile::WriteTextFile(path, text.value()).ok());
-    QCOMPARE(rawContents(quiz), old + "\r\n");
-    QCOMPARE(rawEntries(folder), QList<QByteArray>{quizName});
+    QCOMPARE(orv::testsupport::readBytesOnDisk(quiz), old + "\r\n");
+    QCOMPARE(orv::testsupport::entriesOnDisk(folder), QList<QByteArray>{quizName});
     QVERIFY(panel.files->setPath(panel.dirs->path()).ok());
     QCOMPARE(texts(panel.files), QStringList{QStringLiteral("表問.orv")});
 }

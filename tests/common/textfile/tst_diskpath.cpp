@@ -12,8 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 using namespace orv::textfile;
 using namespace Qt::StringLiterals;
 
@@ -33,35 +31,6 @@ bool makeFile(const QByteArray& path, const QByteArray& bytes = "x") {
         return false;
     const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
     return ::close(fd) == 0 && ok;
-}
-
-QByteArray bytesOf(const QByteArray& path) {
-    QByteArray out;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<unreadable>";
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        out.append(buffer, n);
-    ::close(fd);
-    return out;
-}
-
-// The entries of a folder as bytes, sorted.
-QList<QByteArray> rawEntries(const QByteArray& folder) {
-    QList<QByteArray> names;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << name;
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 } // namespace
@@ -179,9 +148,10 @@ void TestDiskPath::readAndWriteUnderTheOriginalBytes() {
     QVERIFY2(text.ok(), qPrintable(text.ok() ? QString() : text.failure().reason));
     QCOMPARE(text.value(), u"#title:試験\r\n"_s);
     QVERIFY(WriteTextFile(path, text.value() + u"#teacher:先生"_s).ok());
-    QCOMPARE(bytesOf(file), "#title:" + QByteArray::fromHex("8E8E8CB1") +
-                                "\r\n#teacher:" + QByteArray::fromHex("90E690B6") + "\r\n");
-    QCOMPARE(rawEntries(folder), QList<QByteArray>{name});
+    QCOMPARE(orv::testsupport::readBytesOnDisk(file),
+             "#title:" + QByteArray::fromHex("8E8E8CB1") +
+                 "\r\n#teacher:" + QByteArray::fromHex("90E690B6") + "\r\n");
+    QCOMPARE(orv::testsupport::entriesOnDisk(folder), QList<QByteArray>{name});
 }
 
 void TestDiskPath::currentFolderOfCodePageNames() {
