@@ -55,27 +55,27 @@ bool isBlank(QChar c) {
     return c.isSpace();
 }
 
-qsizetype nextCharacter(QStringView line, qsizetype position) {
-    if (position >= line.size())
-        return line.size();
+// The next (forward) or previous character boundary from position, found in a window of the
+// line around it; the window's edge when there is none inside it.
+qsizetype characterBoundary(QStringView line, qsizetype position, bool forward) {
     const qsizetype from = qMax<qsizetype>(0, position - kWindow);
     const qsizetype to = qMin(line.size(), position + kWindow);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line.mid(from, to - from));
     finder.setPosition(position - from);
-    const qsizetype next = finder.toNextBoundary();
-    return next < 0 ? to : from + next;
+    const qsizetype found = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    return found < 0 ? (forward ? to : from) : from + found;
+}
+
+qsizetype nextCharacter(QStringView line, qsizetype position) {
+    if (position >= line.size())
+        return line.size();
+    return characterBoundary(line, position, true);
 }
 
 qsizetype previousCharacter(QStringView line, qsizetype position) {
     if (position <= 0)
         return 0;
-    position = qMin(position, line.size());
-    const qsizetype from = qMax<qsizetype>(0, position - kWindow);
-    const qsizetype to = qMin(line.size(), position + kWindow);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line.mid(from, to - from));
-    finder.setPosition(position - from);
-    const qsizetype previous = finder.toPreviousBoundary();
-    return previous < 0 ? from : from + previous;
+    return characterBoundary(line, qMin(position, line.size()), false);
 }
 
 qsizetype previousCodePoint(QStringView line, qsizetype position) {
