@@ -4,7 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-#ifdef KARDO_HAVE_XCB
+#ifdef ORV_HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #endif
@@ -12,7 +12,7 @@
 namespace orv::editor::window {
 
 void flushWindowSystem() {
-#ifdef KARDO_HAVE_XCB
+#ifdef ORV_HAVE_XCB
     // Other platforms (offscreen among them) may offer the interface without a connection.
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app || QGuiApplication::platformName() != QLatin1String("xcb"))
