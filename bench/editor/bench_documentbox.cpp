@@ -78,13 +78,18 @@ Box& filledBox(int megabytes) {
     return *box;
 }
 
-void Type(benchmark::State& state) {
-    Box& box = filledBox(int(state.range(0)));
+// The caret at the start (0), the middle (1) or the end (2) of the text, painted there.
+void placeCaret(Box& box, int64_t where) {
     const qsizetype length = box.box.buffer().length();
-    const qsizetype at = state.range(1) == 0 ? 0 : state.range(1) == 1 ? length / 2 : length;
+    const qsizetype at = where == 0 ? 0 : where == 1 ? length / 2 : length;
     box.box.session().setPosition(at);
     box.box.moveCursor(QTextCursor::NoMove);
     box.box.repaint();
+}
+
+void Type(benchmark::State& state) {
+    Box& box = filledBox(int(state.range(0)));
+    placeCaret(box, state.range(1));
     for (auto _ : state) {
         QTest::keyClick(&box.box, Qt::Key_X);
         box.box.repaint();
@@ -107,11 +112,7 @@ BENCHMARK(PaintOnly)->Arg(200)->Unit(benchmark::kMillisecond);
 // Each key timed on its own, key and paint: the median and the 95th percentile as counters.
 void TypeLatency(benchmark::State& state) {
     Box& box = filledBox(int(state.range(0)));
-    const qsizetype length = box.box.buffer().length();
-    const qsizetype at = state.range(1) == 0 ? 0 : state.range(1) == 1 ? length / 2 : length;
-    box.box.session().setPosition(at);
-    box.box.moveCursor(QTextCursor::NoMove);
-    box.box.repaint();
+    placeCaret(box, state.range(1));
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

@@ -61,6 +61,13 @@ struct Net {
     QString document;
     SafetyNet net{[this] { return document; }, [] { return QStringLiteral("sample.txt"); }};
     Net() { net.setFolder(dir.filePath(QStringLiteral("kardo"))); }
+    // The opened text with its first character changed, as the net has been told.
+    void edit() {
+        net.setClean(sample());
+        document = copyOf(sample());
+        document[0] = QLatin1Char('x');
+        net.noteEdit();
+    }
 };
 
 void DiscardUnchanged(benchmark::State& state) {
@@ -105,10 +112,7 @@ void CompareFlat(benchmark::State& state) {
 
 void WriteUnsaved(benchmark::State& state) {
     Net n;
-    n.net.setClean(sample());
-    n.document = copyOf(sample());
-    n.document[0] = QLatin1Char('x');
-    n.net.noteEdit();
+    n.edit();
     for (auto _ : state) {
         n.net.writeUnsaved();
         n.net.waitForWrites();
@@ -118,10 +122,7 @@ void WriteUnsaved(benchmark::State& state) {
 
 void WriteUnsavedWindow(benchmark::State& state) {
     Net n;
-    n.net.setClean(sample());
-    n.document = copyOf(sample());
-    n.document[0] = QLatin1Char('x');
-    n.net.noteEdit();
+    n.edit();
     for (auto _ : state) {
         n.net.writeUnsaved();
         state.PauseTiming();
