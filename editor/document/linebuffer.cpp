@@ -231,6 +231,20 @@ void LineBuffer::setText(QString text) {
 
     m_starts.assign(m_blocks.size(), Start());
     m_validStarts = 1;
+    noteWholeChange();
+}
+
+void LineBuffer::noteWholeChange() {
+    m_lastChange = {m_lastChange.revision + 1, true, 0, -1, 0};
+}
+
+LineBuffer::ChangeNote::ChangeNote(LineBuffer& buffer, qsizetype from, qsizetype to)
+    : m_buffer(buffer), m_first(buffer.lineOf(from)), m_last(buffer.lineOf(to)),
+      m_lines(buffer.m_lineCount) {}
+
+LineBuffer::ChangeNote::~ChangeNote() {
+    m_buffer.m_lastChange = {m_buffer.m_lastChange.revision + 1, false, m_first, m_last,
+                             m_buffer.m_lineCount - m_lines};
 }
 
 void LineBuffer::scanLines(qsizetype from, qsizetype to, bool last, std::vector<Block>& blocks,
@@ -545,6 +559,7 @@ void LineBuffer::insert(qsizetype position, QStringView text) {
     position = std::clamp<qsizetype>(position, 0, m_length);
     if (text.isEmpty())
         return;
+    const ChangeNote note(*this, position, position);
     const Where where = findPosition(position);
     Line& l = lineAt(where);
     const qsizetype column = position - where.start;
@@ -640,6 +655,7 @@ void LineBuffer::remove(qsizetype position, qsizetype count) {
     count = std::clamp<qsizetype>(count, 0, m_length - position);
     if (count == 0)
         return;
+    const ChangeNote note(*this, position, position + count);
     removeChars(position, count);
     // Most of the given string removed: the rest gets strings of its own and the given string
     // goes, instead of being held for a few lines that look into it.

@@ -15,6 +15,19 @@ enum class LineEnd : quint8 {
     Cr,
 };
 
+// What one edit did to the lines, for a view that keeps something for each line: lines
+// [first, last] of the text before the edit became lines [first, last + delta] of the text
+// after it, and every line after `last` moved by `delta`. The lines before `first` kept their
+// characters (a line end at their end may have changed: a CR and an LF that met). A change of
+// the whole text (setText) has `whole` set and no lines.
+struct LineChange {
+    quint64 revision = 0;
+    bool whole = true;
+    qsizetype first = 0;
+    qsizetype last = -1;
+    qsizetype delta = 0;
+};
+
 // The document's text as lines, kept in blocks of lines that split and merge as edits go.
 //
 // The text is a flat string of UTF-16 characters, and every operation keeps exactly the
@@ -89,6 +102,12 @@ public:
     void insert(qsizetype position, QStringView text);
     // Removes the characters [position, position + count).
     void remove(qsizetype position, qsizetype count);
+
+    // Counts the changes of the text: every setText(), insert() and remove() that changes it
+    // adds one. lastChange() says what the last one did to the lines, so that a view that saw
+    // every revision before it can follow the lines instead of starting afresh.
+    quint64 revision() const { return m_lastChange.revision; }
+    const LineChange& lastChange() const { return m_lastChange; }
 
     // The 0-based position of the first occurrence of `needle` at or after `from`, compared
     // exactly, across line ends as the flat string has them; -1 when there is none. Works on
@@ -201,6 +220,22 @@ private:
     void eraseBlocks(size_t first, size_t end);
     qsizetype baseStartOf(const Block& block) const;
 
+    // Notes an insert() or remove() of the characters [from, to) as the revision's line change:
+    // the lines that held them before it, and the line count's change once it is done.
+    class ChangeNote {
+    public:
+        ChangeNote(LineBuffer& buffer, qsizetype from, qsizetype to);
+        ~ChangeNote();
+
+    private:
+        LineBuffer& m_buffer;
+        qsizetype m_first;
+        qsizetype m_last;
+        qsizetype m_lines;
+    };
+    void noteWholeChange();
+
+    LineChange m_lastChange;
     int m_blockSize;
     QString m_base;
     std::vector<Block> m_blocks;

@@ -134,6 +134,26 @@ void compareWithModel(const LineBuffer& buffer, const QString& model, QRandomGen
     }
 }
 
+// What the buffer says the last edit did to its lines, against the lines of the text before
+// and after it: one revision more, the lines before the change and after it as they were.
+void checkLineChange(const LineBuffer& buffer, const QString& before, quint64 revisionBefore) {
+    const LineChange& change = buffer.lastChange();
+    QCOMPARE(buffer.revision(), revisionBefore + 1);
+    QCOMPARE(change.revision, buffer.revision());
+    QVERIFY(!change.whole);
+    const QList<ModelLine> old = modelLines(before);
+    const QList<ModelLine> now = modelLines(buffer.text());
+    QCOMPARE(change.delta, now.size() - old.size());
+    QVERIFY(change.first >= 0 && change.first <= change.last && change.last < old.size());
+    QVERIFY(change.last + change.delta >= change.first - 1);
+    for (qsizetype i = 0; i < change.first; ++i)
+        QCOMPARE(now[i].text, old[i].text);
+    for (qsizetype i = change.last + 1; i < old.size(); ++i) {
+        QCOMPARE(now[i + change.delta].text, old[i].text);
+        QCOMPARE(now[i + change.delta].end, old[i].end);
+    }
+}
+
 // A random piece of text, rich in what makes lines: CR, LF, CR LF, and characters that other
 // text boxes take for line breaks or blanks.
 QString randomText(QRandomGenerator& random, int maxLength) {
@@ -248,8 +268,16 @@ void TestLineBuffer::edits() {
     expected.remove(position, removed).insert(position, inserted);
     for (int blockSize : kBlockSizes) {
         LineBuffer buffer(text, blockSize);
+        QVERIFY(buffer.lastChange().whole);
+        const quint64 revision = buffer.revision();
         buffer.remove(position, removed);
+        if (removed > 0)
+            checkLineChange(buffer, text, revision);
+        const QString afterRemove = buffer.text();
+        const quint64 revisionAfterRemove = buffer.revision();
         buffer.insert(position, inserted);
+        if (!inserted.isEmpty())
+            checkLineChange(buffer, afterRemove, revisionAfterRemove);
         QVERIFY(buffer.checkConsistency());
         QCOMPARE(buffer.text(), expected);
         QCOMPARE(joinedLines(buffer), lines);
@@ -277,6 +305,8 @@ void TestLineBuffer::randomEdits() {
     for (int step = 0; step < 400 && !QTest::currentTestFailed(); ++step) {
         const int kind = int(random.bounded(100));
         QString what;
+        const QString before = model;
+        const quint64 revision = buffer.revision();
         if (kind < 50) {
             const qsizetype position = random.bounded(model.size() + 1);
             const QString text = randomText(random, kind < 10 ? 30 : 3);
@@ -309,6 +339,12 @@ void TestLineBuffer::randomEdits() {
             buffer.setText(model);
         }
         compareWithModel(buffer, model, random);
+        if (kind >= 98)
+            QVERIFY(buffer.lastChange().whole && buffer.revision() == revision + 1);
+        else if (model != before)
+            checkLineChange(buffer, before, revision);
+        else
+            QCOMPARE(buffer.revision(), revision);
         if (QTest::currentTestFailed())
             qWarning("after step %d: %s", step, qPrintable(what));
     }
