@@ -32,8 +32,6 @@ using Move = EditSession::Move;
 
 namespace {
 
-// The most line layouts kept before the cache starts afresh.
-constexpr int kMaxLayouts = 512;
 // The largest change that a screen reader is handed as its characters.
 constexpr qsizetype kMaxAccessibleChange = 100000;
 
@@ -82,9 +80,7 @@ DocumentBox::DocumentBox(QWidget* parent) : QAbstractScrollArea(parent) {
     attach(std::make_unique<EditSession>());
 }
 
-DocumentBox::~DocumentBox() {
-    clearLayouts();
-}
+DocumentBox::~DocumentBox() = default;
 
 void DocumentBox::attach(std::unique_ptr<EditSession> session) {
     if (m_session) {
@@ -111,7 +107,7 @@ void DocumentBox::attach(std::unique_ptr<EditSession> session) {
         viewport()->update();
         emit textChanged();
     });
-    clearLayouts();
+    m_layouts.reset(m_session->buffer());
     m_maxWidth = 0;
     m_x = -1;
     m_pageYValid = false;
@@ -173,23 +169,7 @@ void DocumentBox::restoreAside() {
 }
 
 void DocumentBox::followTextChange(qsizetype position, qsizetype removed, qsizetype added) {
-    // Only the changed line is laid out again, unless lines came or went; long lines read the
-    // buffer directly and are always laid out afresh.
-    const qsizetype lines = m_session->buffer().lineCount();
-    if (lines != m_layoutLineCount || (removed > 0 && added > 0)) {
-        clearLayouts();
-    } else {
-        const qsizetype line = m_session->buffer().lineOf(position);
-        for (auto it = m_layouts.begin(); it != m_layouts.end();) {
-            if (it.key() == line || it.value()->isLong()) {
-                delete it.value();
-                it = m_layouts.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    m_layoutLineCount = lines;
+    m_layouts.follow(m_session->buffer());
     notifyAccessibility(position, removed, added);
 }
 
@@ -250,19 +230,11 @@ void DocumentBox::notifyAccessibility(qsizetype position, qsizetype removed, qsi
 
 // Layout
 
-void DocumentBox::clearLayouts() {
-    qDeleteAll(m_layouts);
-    m_layouts.clear();
-    m_layoutLineCount = m_session ? m_session->buffer().lineCount() : 1;
-}
-
 view::LineLayout* DocumentBox::layoutOf(qsizetype line) const {
-    if (view::LineLayout* layout = m_layouts.value(line))
+    // In step with every edit, even one whose notice has not come yet.
+    m_layouts.follow(m_session->buffer());
+    if (view::LineLayout* layout = m_layouts.find(line))
         return layout;
-    if (m_layouts.size() >= kMaxLayouts) {
-        qDeleteAll(m_layouts);
-        m_layouts.clear();
-    }
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(kTabStopDistance);
@@ -277,8 +249,8 @@ view::LineLayout* DocumentBox::layoutOf(qsizetype line) const {
                 preedit.formats.append({a.start, a.length, format});
         }
     }
-    auto* layout = new view::LineLayout(m_session->buffer().line(line), font(), option, kMargin,
-                                        std::move(preedit));
+    auto layout = std::make_unique<view::LineLayout>(m_session->buffer().line(line), font(), option,
+                                                     kMargin, std::move(preedit));
     const qreal width = layout->naturalWidth() + 2 * kMargin;
     if (width > m_maxWidth) {
         m_maxWidth = width;
@@ -287,8 +259,7 @@ view::LineLayout* DocumentBox::layoutOf(qsizetype line) const {
             QMetaObject::invokeMethod(
                 self, [self] { self->adjustScrollBars(); }, Qt::QueuedConnection);
     }
-    m_layouts.insert(line, layout);
-    return layout;
+    return m_layouts.insert(line, std::move(layout));
 }
 
 qreal DocumentBox::blockHeight(qsizetype line) const {
@@ -399,10 +370,12 @@ QRect DocumentBox::cursorRect() const {
     const qsizetype position = m_session->position();
     const document::LineBuffer& buffer = m_session->buffer();
     const qsizetype line = buffer.lineOf(position);
+    // The line's top first: finding it lays out other lines, which may evict this line's layout.
+    const qreal top = lineTop(line);
     const view::LineLayout* layout = layoutOf(line);
     const qreal x = layout->cursorToX(position - buffer.lineStart(line),
                                       m_preedit.isEmpty() ? 0 : m_preeditCursor);
-    const QRectF rect(x - horizontalScrollBar()->value(), lineTop(line), 1, layout->height());
+    const QRectF rect(x - horizontalScrollBar()->value(), top, 1, layout->height());
     return rect.toRect();
 }
 
@@ -481,7 +454,7 @@ void DocumentBox::resizeEvent(QResizeEvent* event) {
 void DocumentBox::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        clearLayouts();
+        m_layouts.clear();
         m_maxWidth = 0;
         adjustScrollBars();
         viewport()->update();
@@ -1361,7 +1334,7 @@ void DocumentBox::commitPreedit() {
     if (!m_preedit.isEmpty()) {
         m_preedit.clear();
         m_preeditAttributes.clear();
-        clearLayouts();
+        m_layouts.clear();
         viewport()->update();
     }
 }
@@ -1377,7 +1350,7 @@ void DocumentBox::inputMethodEvent(QInputMethodEvent* event) {
     }
     m_preedit = event->preeditString();
     m_preeditAttributes.clear();
-    clearLayouts();
+    m_layouts.clear();
     m_preeditCursor = int(m_preedit.size());
     m_preeditCursorVisible = true;
     for (const QInputMethodEvent::Attribute& a : event->attributes()) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "editor/editing/editsession.h"
+#include "editor/view/layoutcache.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QHash>
 #include <QInputMethodEvent>
 #include <QString>
 #include <QTextCursor>
@@ -14,10 +14,6 @@
 class QMenu;
 class QMimeData;
 
-namespace orv::editor::view {
-class LineLayout;
-} // namespace orv::editor::view
-
 namespace orv::editor::window {
 
 // The document box: a plain text box over a line buffer that gives back exactly the text it
@@ -25,9 +21,9 @@ namespace orv::editor::window {
 // character, U+00A0 and U+2028 among them, is kept as it is. Keys, clicks, undo and the
 // clipboard behave as in a plain text box without wrapping; Enter and Shift+Enter make a CR LF.
 //
-// Only the lines in view are laid out (one layout per line, kept until that line is edited,
-// lines come or go, or the font changes; a very long line in pieces), so a text of any size
-// and a line of any length show at once.
+// Only the lines in view are laid out (one layout per line, kept in a layout cache that follows
+// the edits, until the line itself is edited or the font changes; a very long line in pieces),
+// so a text of any size and a line of any length show at once.
 class DocumentBox : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -126,7 +122,6 @@ private:
     qreal topOffset() const;
     qreal cursorX(qsizetype position) const;
     qsizetype columnAtX(qsizetype line, qreal x) const;
-    void clearLayouts();
     void adjustScrollBars();
     void setTopLine(qsizetype line);
     void ensureCursorVisible();
@@ -164,9 +159,8 @@ private:
 
     qsizetype m_topLine = 0;
     bool m_adjustingScrollBars = false;
-    mutable QHash<qsizetype, view::LineLayout*> m_layouts;
-    // The line count that the layouts were made for.
-    qsizetype m_layoutLineCount = 1;
+    // Painting, hit testing and the accessibility interface all lay lines out through it.
+    mutable view::LayoutCache m_layouts;
     mutable qreal m_maxWidth = 0;
 
     // The x that Up, Down and the page keys keep, -1 until one of them is used.
