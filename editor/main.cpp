@@ -11,16 +11,20 @@
 int main(int argc, char* argv[]) {
     const orv::cli::Program program = orv::cli::editor(QStringLiteral(KARDO_VERSION_TEXT));
     const bool japanese = orv::cli::prefersJapanese();
-    if (const auto early =
-            orv::cli::answerEarly(program, orv::cli::rawArguments(argc, argv), japanese))
-        return orv::cli::finish(*early);
+    // Every answer but the window needs no display: the command line is read before the window
+    // system is opened.
+    const orv::cli::Outcome early = orv::cli::parseBeforeDisplay(
+        program, orv::cli::rawArguments(argc, argv), japanese, orv::textfile::currentFolder());
+    if (early.kind != orv::cli::Outcome::Kind::Start)
+        return orv::cli::finish(early);
 
     QApplication app(argc, argv);
-    // QApplication has taken its own options (such as -platform) out of argv. The file's name
+    // QApplication has taken its own options (such as -platform) out of argv; what it leaves is
+    // read again, so that the file is the one the window system's own reading leaves. The name
     // is read from the bytes, since a name that is not UTF-8 would not survive arguments().
     const orv::cli::Outcome command = orv::cli::parse(program, orv::cli::rawArguments(argc, argv),
                                                       japanese, orv::textfile::currentFolder());
-    if (command.kind == orv::cli::Outcome::Kind::Exit)
+    if (command.kind != orv::cli::Outcome::Kind::Start)
         return orv::cli::finish(command);
 
     orv::platform::setupApplication(app);

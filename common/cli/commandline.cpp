@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLocale>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace orv::cli {
@@ -16,22 +18,49 @@ namespace {
 QString usage(const Program& p, bool ja) {
     if (ja) {
         return QStringLiteral("使い方: %1 [オプション] [%2]\n"
+                              "%3"
                               "\n"
-                              "%3\n"
+                              "%4\n"
                               "\n"
                               "オプション:\n"
+                              "%5"
                               "  -h, --help     この説明を表示して終了します。\n"
                               "  -v, --version  バージョンを表示して終了します。\n")
-            .arg(p.name, p.fileJa, p.aboutJa);
+            .arg(p.name, p.fileJa,
+                 p.checks ? QStringLiteral("        %1 --check %2またはフォルダー...\n")
+                                .arg(p.name, p.fileJa)
+                          : QString(),
+                 p.aboutJa,
+                 p.checks
+                     ? QStringLiteral("  -c, --check    %1を窓を開かずに調べ、見つけた問題を 1 行に"
+                                      "1 つずつ表示します\n"
+                                      "                 （フォルダーならその中の .orv すべて）。"
+                                      "終了コードは、\n"
+                                      "                 問題なし 0、エラーあり 1、読めないファイ"
+                                      "ルあり 2 です。\n")
+                           .arg(p.fileJa)
+                     : QString());
     }
     return QStringLiteral("Usage: %1 [options] [%2]\n"
+                          "%3"
                           "\n"
-                          "%3\n"
+                          "%4\n"
                           "\n"
                           "Options:\n"
+                          "%5"
                           "  -h, --help     show this help and exit\n"
                           "  -v, --version  show the version and exit\n")
-        .arg(p.name, p.fileEn, p.aboutEn);
+        .arg(p.name, p.fileEn,
+             p.checks ? QStringLiteral("       %1 --check %2|FOLDER...\n").arg(p.name, p.fileEn)
+                      : QString(),
+             p.aboutEn,
+             p.checks
+                 ? QStringLiteral("  -c, --check    check the quiz files (every .orv in a folder) "
+                                  "without a window,\n"
+                                  "                 one problem a line; exit status 0 no errors, "
+                                  "1 errors,\n"
+                                  "                 2 a file could not be read\n")
+                 : QString());
 }
 
 Outcome exitWith(int code, const QString& out, const QString& err = {}) {
@@ -70,7 +99,8 @@ Program player(const QString& version) {
         QStringLiteral("問題ファイル（.orv）のフォルダーを開き、その問題ファイルを読みこみます。\n"
                        "ファイルを指定しないときは、今のフォルダーを開きます。"),
         QStringLiteral("Opens the folder of the quiz file (.orv) and loads the quiz.\n"
-                       "Without a file, the player opens the current folder.")};
+                       "Without a file, the player opens the current folder."),
+        false};
 }
 
 Program editor(const QString& version) {
@@ -84,7 +114,8 @@ Program editor(const QString& version) {
                        "ファイルを指定しないときは、今のフォルダーを開き、空の文書で始まります。"),
         QStringLiteral("Opens the file's folder and the file as a Shift_JIS text.\n"
                        "Without a file, the editor opens the current folder with an empty "
-                       "document.")};
+                       "document."),
+        false};
 }
 
 Outcome parse(const Program& program, const QStringList& arguments, bool ja,
@@ -93,8 +124,11 @@ Outcome parse(const Program& program, const QStringList& arguments, bool ja,
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versionOption(
         QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption checkOption(QStringList{QStringLiteral("c"), QStringLiteral("check")});
     parser.addOption(helpOption);
     parser.addOption(versionOption);
+    if (program.checks)
+        parser.addOption(checkOption);
     // QCommandLineParser skips the first entry as the program's name.
     if (!parser.parse(QStringList{program.name} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -114,6 +148,21 @@ Outcome parse(const Program& program, const QStringList& arguments, bool ja,
         return version(program, ja);
 
     const QStringList files = parser.positionalArguments();
+    if (program.checks && parser.isSet(checkOption)) {
+        if (files.isEmpty()) {
+            return misuse(program, ja,
+                          QStringLiteral("調べる問題ファイルかフォルダーを指定してください。"),
+                          QStringLiteral("--check needs a quiz file or a folder"));
+        }
+        if (files.contains(QString())) {
+            return misuse(program, ja, QStringLiteral("ファイル名が空です。"),
+                          QStringLiteral("the file name is empty"));
+        }
+        Outcome check;
+        check.kind = Outcome::Kind::Check;
+        check.checked = files;
+        return check;
+    }
     if (files.size() > 1) {
         return misuse(program, ja, QStringLiteral("ファイルは 1 つだけ指定できます。"),
                       QStringLiteral("only one file can be given"));
@@ -129,16 +178,71 @@ Outcome parse(const Program& program, const QStringList& arguments, bool ja,
     return start;
 }
 
-std::optional<Outcome> answerEarly(const Program& program, const QStringList& arguments, bool ja) {
-    for (const QString& a : arguments) {
-        if (a == QLatin1String("--"))
+namespace {
+
+// Qt's own options (QGuiApplication, QApplication and the X11 platform): those that take the
+// next argument as their value, those that stand alone, and those whose value follows "=" in
+// the same argument. Each may be written with one dash or two.
+constexpr std::array<QLatin1StringView, 16> kQtValueOptions{QLatin1StringView("platform"),
+                                                            QLatin1StringView("platformpluginpath"),
+                                                            QLatin1StringView("platformtheme"),
+                                                            QLatin1StringView("plugin"),
+                                                            QLatin1StringView("qwindowgeometry"),
+                                                            QLatin1StringView("qwindowicon"),
+                                                            QLatin1StringView("qwindowtitle"),
+                                                            QLatin1StringView("session"),
+                                                            QLatin1StringView("display"),
+                                                            QLatin1StringView("geometry"),
+                                                            QLatin1StringView("title"),
+                                                            QLatin1StringView("icon"),
+                                                            QLatin1StringView("name"),
+                                                            QLatin1StringView("style"),
+                                                            QLatin1StringView("stylesheet"),
+                                                            QLatin1StringView("visual")};
+constexpr std::array<QLatin1StringView, 6> kQtFlags{
+    QLatin1StringView("reverse"), QLatin1StringView("widgetcount"),
+    QLatin1StringView("nograb"),  QLatin1StringView("dograb"),
+    QLatin1StringView("sync"),    QLatin1StringView("testability")};
+constexpr std::array<QLatin1StringView, 3> kQtValueInside{QLatin1StringView("style="),
+                                                          QLatin1StringView("stylesheet="),
+                                                          QLatin1StringView("qmljsdebugger=")};
+
+template <std::size_t N>
+bool listed(const std::array<QLatin1StringView, N>& names, QStringView name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+QStringList withoutQtOptions(const QStringList& arguments) {
+    QStringList ours;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--")) {
+            ours += arguments.mid(i);
             break;
-        if (a == QLatin1String("-h") || a == QLatin1String("--help"))
-            return help(program, ja);
-        if (a == QLatin1String("-v") || a == QLatin1String("--version"))
-            return version(program, ja);
+        }
+        if (!a.startsWith(QLatin1Char('-'))) {
+            ours << a;
+            continue;
+        }
+        const QStringView name = QStringView(a).sliced(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (listed(kQtValueOptions, name)) {
+            ++i; // and its value, when there is one
+            continue;
+        }
+        if (listed(kQtFlags, name) ||
+            std::any_of(kQtValueInside.begin(), kQtValueInside.end(),
+                        [name](QLatin1StringView prefix) { return name.startsWith(prefix); }))
+            continue;
+        ours << a;
     }
-    return std::nullopt;
+    return ours;
+}
+
+Outcome parseBeforeDisplay(const Program& program, const QStringList& arguments, bool ja,
+                           const QString& currentFolder) {
+    return parse(program, withoutQtOptions(arguments), ja, currentFolder);
 }
 
 bool prefersJapanese(const QLocale& locale) {

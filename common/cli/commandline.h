@@ -3,14 +3,13 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 class QLocale;
 
 namespace orv::cli {
 
-// What a program's command line accepts: one optional file, --help and --version. The texts
-// are given in Japanese and in English; the user's locale picks one.
+// What a program's command line accepts: one optional file, --help and --version, and for the
+// player --check with files and folders. The texts are given in Japanese and in English; the
+// user's locale picks one.
 struct Program {
     QString name;    // "orvello", as the user types it
     QString version; // "1.11.0"
@@ -18,21 +17,23 @@ struct Program {
     QString fileEn;  // "QUIZ-FILE"
     QString aboutJa; // what the program does with the file, a sentence or two
     QString aboutEn;
+    bool checks = false; // takes -c, --check
 };
 
 Program player(const QString& version);
 Program editor(const QString& version);
 
-// The outcome of a command line: start the window (with a file to open, or none), or print a
-// text and end with an exit code (0 for --help and --version, 2 for a command line that is
-// not understood).
+// The outcome of a command line: start the window (with a file to open, or none), check quiz
+// files without a window, or print a text and end with an exit code (0 for --help and
+// --version, 2 for a command line that is not understood).
 struct Outcome {
-    enum class Kind { Start, Exit };
+    enum class Kind { Start, Exit, Check };
     Kind kind = Kind::Start;
     int exitCode = 0;
     QString standardOutput;
     QString standardError;
-    QString file; // absolute and clean, in Qt's "/" form; empty when none was given
+    QString file;        // absolute and clean, in Qt's "/" form; empty when none was given
+    QStringList checked; // Check: the files and folders to check, as given (never empty)
 };
 
 // Reads the arguments after the program's own name (the arguments Qt has left after taking its
@@ -40,10 +41,16 @@ struct Outcome {
 Outcome parse(const Program& program, const QStringList& arguments, bool japanese,
               const QString& currentFolder);
 
-// --help and --version answered from the raw arguments, before a window system is opened, so
-// that they work without a display; nullopt when neither is asked for.
-std::optional<Outcome> answerEarly(const Program& program, const QStringList& arguments,
-                                   bool japanese);
+// parse() on the arguments as main() has them, before a window system is opened, so that every
+// answer but Start needs no display: Qt's own options ("-platform NAME", "--display NAME",
+// "-style=NAME", "-reverse", …), which QApplication takes out of the arguments later, are passed
+// over here.
+Outcome parseBeforeDisplay(const Program& program, const QStringList& arguments, bool japanese,
+                           const QString& currentFolder);
+
+// The arguments without Qt's own options, as parseBeforeDisplay() reads them. Everything after
+// "--" is the program's.
+QStringList withoutQtOptions(const QStringList& arguments);
 
 // Whether the user's texts are Japanese.
 bool prefersJapanese(const QLocale& locale);

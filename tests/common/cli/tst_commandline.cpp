@@ -133,28 +133,42 @@ void tst_CommandLine::misuse() {
 }
 
 void tst_CommandLine::early_data() {
+    // The arguments as main() has them, Qt's own options still among them.
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("answer"); // 0 none, 1 help, 2 version
-    QTest::newRow("nothing") << QStringList{} << 0;
-    QTest::newRow("a file") << QStringList{"a.orv"} << 0;
-    QTest::newRow("unknown options wait for the window system's own")
-        << QStringList{"-platform", "offscreen"} << 0;
+    QTest::addColumn<QStringList>("ours"); // what parse() is given of them
+    QTest::newRow("nothing") << QStringList{} << QStringList{};
+    QTest::newRow("a file") << QStringList{"a.orv"} << QStringList{"a.orv"};
+    QTest::newRow("Qt's option with its value")
+        << QStringList{"-platform", "offscreen"} << QStringList{};
     QTest::newRow("help among Qt's options")
-        << QStringList{"-platform", "offscreen", "--help"} << 1;
-    QTest::newRow("-v") << QStringList{"-v"} << 2;
-    QTest::newRow("a file named --help after --") << QStringList{"--", "--help"} << 0;
+        << QStringList{"-platform", "offscreen", "--help"} << QStringList{"--help"};
+    QTest::newRow("two dashes, a value that looks like an option")
+        << QStringList{"--display", ":1", "-style", "-v", "a.orv"} << QStringList{"a.orv"};
+    QTest::newRow("values after =, options alone")
+        << QStringList{"-style=fusion", "--stylesheet=x.qss", "-reverse", "-qmljsdebugger=port:1",
+                       "a.orv"}
+        << QStringList{"a.orv"};
+    QTest::newRow("an unknown option stays ours")
+        << QStringList{"-platform", "xcb", "--bogus"} << QStringList{"--bogus"};
+    QTest::newRow("a value option at the end")
+        << QStringList{"a.orv", "-platform"} << QStringList{"a.orv"};
+    QTest::newRow("after --, everything is ours")
+        << QStringList{"--", "-platform", "--help"} << QStringList{"--", "-platform", "--help"};
 }
 
 void tst_CommandLine::early() {
     QFETCH(QStringList, arguments);
-    QFETCH(int, answer);
-    const auto o = orv::cli::answerEarly(kPlayer, arguments, false);
-    QCOMPARE(o.has_value(), answer != 0);
-    if (!o)
-        return;
-    QCOMPARE(o->exitCode, 0);
-    const QStringList asked{answer == 1 ? "--help" : "--version"};
-    QCOMPARE(o->standardOutput, orv::cli::parse(kPlayer, asked, false, kFolder).standardOutput);
+    QFETCH(QStringList, ours);
+    QCOMPARE(orv::cli::withoutQtOptions(arguments), ours);
+    for (const bool ja : {false, true}) {
+        const Outcome before = orv::cli::parseBeforeDisplay(kPlayer, arguments, ja, kFolder);
+        const Outcome after = orv::cli::parse(kPlayer, ours, ja, kFolder);
+        QCOMPARE(before.kind, after.kind);
+        QCOMPARE(before.exitCode, after.exitCode);
+        QCOMPARE(before.standardOutput, after.standardOutput);
+        QCOMPARE(before.standardError, after.standardError);
+        QCOMPARE(before.file, after.file);
+    }
 }
 
 void tst_CommandLine::locale_data() {
