@@ -9,9 +9,9 @@
 #include "common/platform/program.h"
 #include "common/textfile/diskpath.h"
 #include "player/about/frmabout.h"
+#include "player/launch/editorpath.h"
 #include "player/resources/programicon.h"
 #include "player/testrun/testrun.h"
-#include "player/window/editorprogram.h"
 #include "player/window/elements.h"
 #include "player/window/hiddenfield.h"
 
@@ -224,8 +224,13 @@ void Form1::startEditor() {
         platform::reportFailure(this, listed.failure());
         return;
     }
-    const core::Status started =
-        platform::startProgramMinimized(m_File1->path() + QLatin1Char('/') + kEditorExecutable);
+    const core::Result<QString> editor =
+        launch::chooseEditor(m_File1->path(), launch::programFolder());
+    if (!editor) {
+        platform::reportFailure(this, editor.failure());
+        return;
+    }
+    const core::Status started = platform::startProgramMinimized(editor.value());
     if (!started) {
         platform::reportFailure(this, started.failure());
     }

@@ -345,9 +345,14 @@ class Scenario:
         self.desktop.keyboard.bind("".join(texts))
 
     def program(self, name):
-        """The built executable of a program (orvello or kardo)."""
-        path = self.build / {"orvello": "player", "kardo": "editor"}[name] / name
-        assert path.is_file(), f"{path} is not built"
+        """The executable of a program (orvello or kardo): the one that ORV_TEST_ORVELLO or
+        ORV_TEST_KARDO names (the installed /usr/bin/orvello, say), else the build's."""
+        named = os.environ.get(f"ORV_TEST_{name.upper()}")
+        if named:
+            path = Path(named)
+        else:
+            path = self.build / {"orvello": "player", "kardo": "editor"}[name] / name
+        assert path.is_file(), f"{path} is not there"
         return path
 
     def start(self, name, cwd=None, env=None, args=()):

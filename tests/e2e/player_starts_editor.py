@@ -1,22 +1,61 @@
 """F5 in the player starts the editor that lies in the folder of the file list: its window
 opens iconic, the player does not wait for it and goes on with the test, and ending the player
-leaves the editor running. Without the editor in that folder, F5 says so and the player goes
-on."""
+leaves the editor running. Without the editor in that folder, F5 starts the one installed beside
+the player's own executable (as after installing the package); without either, F5 says so and
+the player goes on."""
 
 import os
 import shutil
+import signal
 
 from desktop import Form, Scenario, wait_until
 from editor import CAPTION_AT_START as EDITOR_CAPTION
 from player import CAPTION, CLIENT, FILE1, START, WORKED_EXAMPLE
 
 
+def copy_program(s: Scenario, name, folder):
+    folder.mkdir(exist_ok=True)
+    shutil.copy2(s.program(name), folder / name)
+    return folder / name
+
+
+def installed_beside_the_player(s: Scenario):
+    """A player whose own folder holds the editor, as /usr/bin does after installing, started
+    in a quiz folder without one: F5 starts the editor from the player's folder."""
+    bin_folder = s.tmp / "bin"
+    player_path = copy_program(s, "orvello", bin_folder)
+    editor_path = copy_program(s, "kardo", bin_folder)
+    quizzes = s.tmp / "quizzes"
+    quizzes.mkdir()
+    (quizzes / "capitals.orv").write_bytes(WORKED_EXAMPLE)
+    player = s.processes.start([str(player_path)], name="orvello (installed)", cwd=str(quizzes),
+                               env=s.env)
+    form = Form(s.desktop, s.desktop.wait_window(CAPTION, pid=player.pid), *CLIENT)
+    s.desktop.key(form.wid, "F5")
+    editor_window = s.desktop.wait_window(EDITOR_CAPTION, visible=False)
+    editor_pid = s.desktop.pid_of(editor_window)
+    s.processes.adopt(editor_pid, "kardo (installed, started by the player)")
+    assert os.path.realpath(f"/proc/{editor_pid}/exe") == str(editor_path.resolve()), (
+        "the editor was not started from the player's own folder: "
+        + os.path.realpath(f"/proc/{editor_pid}/exe"))
+    assert os.path.realpath(f"/proc/{editor_pid}/cwd") == str(quizzes.resolve())
+    s.desktop.key(form.wid, "F12")
+    s.wait_exit(player, "the installed player to end on F12")
+    os.kill(editor_pid, signal.SIGTERM)
+    wait_until("the installed editor to end", lambda: not s.desktop.windows(EDITOR_CAPTION,
+                                                                            visible=False))
+
+
 def body(s: Scenario):
+    installed_beside_the_player(s)
+
+    # A player alone in its folder, as in a build tree: the editor is only where the quizzes are.
     (s.work / "capitals.orv").write_bytes(WORKED_EXAMPLE)
-    player = s.start("orvello")
+    alone = copy_program(s, "orvello", s.tmp / "alone")
+    player = s.processes.start([str(alone)], name="orvello", cwd=str(s.work), env=s.env)
     form = Form(s.desktop, s.desktop.wait_window(CAPTION, pid=player.pid), *CLIENT)
 
-    # No editor beside the quizzes yet.
+    # No editor beside the quizzes yet, nor beside the player.
     s.desktop.key(form.wid, "F5")
     s.desktop.dismiss("エラー")
     assert player.poll() is None, "the player ended when the editor could not start"

@@ -367,6 +367,10 @@ private slots:
         QCOMPARE(f.boxes[0].style, 48);
         QVERIFY2(f.boxes[0].text.contains(QDir::toNativeSeparators(file(QStringLiteral("kardo")))),
                  qPrintable(f.boxes[0].text));
+        // Neither beside the quizzes nor beside the player's own executable: both are named.
+        const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/kardo");
+        QVERIFY2(f.boxes[0].text.contains(QDir::toNativeSeparators(installed)),
+                 qPrintable(f.boxes[0].text));
         QCOMPARE(f.ends, 0);
         // The player goes on.
         f.clickFile(QStringLiteral("capitals.orv"));
