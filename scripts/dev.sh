@@ -30,6 +30,7 @@ packages=(
     bubblewrap xclip python3-xlib
     fcitx5 fcitx5-anthy fcitx5-frontend-qt6
     debhelper lintian libglib2.0-bin
+    strace e2fsprogs util-linux
 )
 
 install_missing() {

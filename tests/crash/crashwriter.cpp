@@ -1,0 +1,139 @@
+// Runs one of the programs' writes, as the programs run it, on files that a test prepared, so
+// that the test can trace its system calls:
+//   crashwriter save FOLDER NAME CHARS      the editor's Save of a text of CHARS characters
+//   crashwriter unsaved CHARS               the editor's unsaved copy of such a text, in the state
+//                                           folder ($XDG_STATE_HOME/kardo)
+//   crashwriter report FOLDER QUIZ          the player's grade report of the quiz FOLDER/QUIZ,
+//                                           every question answered "x"; a report that
+//                                           cannot be written but is kept in the state
+//                                           folder counts as written
+// Once the write has returned, "crashwriter: written" goes to standard output in one write():
+// from there on the write has said that it is done. The exit status is 0 when it succeeded.
+#include "editor/document/document.h"
+#include "editor/keep/keeprules.h"
+#include "editor/keep/safetynet.h"
+#include "player/testrun/testrun.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+using orv::core::Failure;
+
+// A text of about `chars` characters in lines of Japanese and ASCII, different for each seed.
+QString textOf(qsizetype chars, int seed) {
+    QString text;
+    text.reserve(chars + 64);
+    for (int line = 0; text.size() < chars; ++line)
+        text += QStringLiteral("%1行目：表示の検査ｶﾀｶﾅ abc %2\r\n").arg(line).arg(seed);
+    text.truncate(chars);
+    return text;
+}
+
+class Document : public orv::editor::document::DocumentHost {
+public:
+    QString text, name, dir, shownCaption;
+    QString document() const override { return text; }
+    void loadDocument(const QString& t) override { text = t; }
+    void replaceDocument(const QString& t) override { text = t; }
+    void setDocumentAside() override {}
+    void restoreDocument() override {}
+    QString fileName() const override { return name; }
+    void setFileName(const QString& n) override { name = n; }
+    QString folder() const override { return dir; }
+    QString caption() const override { return shownCaption; }
+    void setCaption(const QString& c) override { shownCaption = c; }
+};
+
+class Test : public orv::player::testrun::TestHost {
+public:
+    QString quiz, report, titleText, authorText, typed, folder, file;
+    qint64 number = 1;
+    orv::player::quiz::QuizIndex index;
+    bool ended = false;
+    QString failure;
+
+    QStringView quizText() const override { return quiz; }
+    void setQuizText(const QString& t) override { quiz = t; }
+    const orv::player::quiz::QuizIndex& quizIndex() const override { return index; }
+    void setQuizIndex(orv::player::quiz::QuizIndex i) override { index = std::move(i); }
+    QString reportText() const override { return report; }
+    void setReportText(const QString& t) override { report = t; }
+    void appendToReport(QStringView piece) override { report += piece; }
+    qint64 questionNumber() const override { return number; }
+    void setQuestionNumber(qint64 n) override { number = n; }
+    QString title() const override { return titleText; }
+    void setTitle(const QString& t) override { titleText = t; }
+    QString author() const override { return authorText; }
+    void setAuthor(const QString& t) override { authorText = t; }
+    void setQuestion(QStringView) override {}
+    QString typedAnswer() const override { return typed; }
+    void setTypedAnswer(const QString& t) override { typed = t; }
+    QString folderPath() const override { return folder; }
+    QString selectedFileName() const override { return file; }
+    void showMessage(const QString&, const QString&, int) override {}
+    void showFailure(const Failure& f, const QString&) override {
+        failure = f.what + QLatin1Char(' ') + f.reason;
+    }
+    void endProgram() override { ended = true; }
+};
+
+int written(const QString& failure) {
+    const char marker[] = "crashwriter: written\n";
+    if (::write(1, marker, sizeof marker - 1) != ssize_t(sizeof marker - 1))
+        return 2;
+    if (failure.isEmpty())
+        return 0;
+    std::fprintf(stderr, "crashwriter: %s\n", failure.toLocal8Bit().constData());
+    return 1;
+}
+
+QString reason(const orv::core::Status& status) {
+    return status ? QString() : status.failure().what + QLatin1Char(' ') + status.failure().reason;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("save")) {
+        Document host;
+        host.dir = args[2];
+        host.name = args[3];
+        host.text = textOf(args[4].toLongLong(), 2);
+        return written(reason(orv::editor::document::saveDocument(host)));
+    }
+    if (args.size() == 3 && args[1] == QLatin1String("unsaved")) {
+        const QString text = textOf(args[2].toLongLong(), 3);
+        orv::editor::keep::SafetyNet net([&] { return text; }, [] { return QString(); });
+        net.setClean(QString());
+        net.noteEdit();
+        net.writeUnsaved();
+        net.waitForWrites();
+        // The net reports its own failures on standard error; the copy is there or it is not.
+        return written(QString());
+    }
+    if (args.size() == 4 && args[1] == QLatin1String("report")) {
+        Test host;
+        host.folder = args[2];
+        host.file = args[3];
+        orv::player::testrun::loadQuiz(host);
+        orv::player::testrun::startTest(host);
+        while (!host.ended && host.failure.isEmpty()) {
+            host.typed = QStringLiteral("x");
+            orv::player::testrun::answer(host);
+        }
+        // A report that could not be written and was kept in the state folder is written too.
+        if (host.failure.contains(QStringLiteral("成績表の控えを「")))
+            std::fprintf(stderr, "crashwriter: %s\n", host.failure.toLocal8Bit().constData());
+        return written(host.failure.contains(QStringLiteral("成績表の控えを「")) ? QString()
+                                                                                 : host.failure);
+    }
+    std::fprintf(stderr, "usage: crashwriter save FOLDER NAME CHARS | unsaved CHARS | "
+                         "report FOLDER QUIZ\n");
+    return 2;
+}
