@@ -1,6 +1,7 @@
 #include "editor/window/documentbox.h"
 
 #include "editor/editing/boundaries.h"
+#include "editor/editing/keymap.h"
 #include "editor/view/documentaccessible.h"
 #include "editor/view/linelayout.h"
 
@@ -62,6 +63,63 @@ QString lineEndsAsCrLf(QStringView text) {
     }
     return out;
 }
+
+editing::KeyPress keyPress(const QKeyEvent* event) {
+    return {event->key(), event->modifiers(), event->text()};
+}
+
+// The platform's keys for each standard key are QKeySequence's.
+editing::StandardKeyMatch standardKeyMatch(const QKeyEvent* event) {
+    return [event](editing::StandardKey key) {
+        return event->matches(QKeySequence::StandardKey(int(key)));
+    };
+}
+
+#define ORV_SAME_STANDARD_KEY(name)                                                                \
+    static_assert(int(editing::StandardKey::name) == int(QKeySequence::name))
+ORV_SAME_STANDARD_KEY(Delete);
+ORV_SAME_STANDARD_KEY(Cut);
+ORV_SAME_STANDARD_KEY(Copy);
+ORV_SAME_STANDARD_KEY(Paste);
+ORV_SAME_STANDARD_KEY(Undo);
+ORV_SAME_STANDARD_KEY(Redo);
+ORV_SAME_STANDARD_KEY(SelectAll);
+ORV_SAME_STANDARD_KEY(MoveToNextChar);
+ORV_SAME_STANDARD_KEY(MoveToPreviousChar);
+ORV_SAME_STANDARD_KEY(MoveToNextWord);
+ORV_SAME_STANDARD_KEY(MoveToPreviousWord);
+ORV_SAME_STANDARD_KEY(MoveToNextLine);
+ORV_SAME_STANDARD_KEY(MoveToPreviousLine);
+ORV_SAME_STANDARD_KEY(MoveToNextPage);
+ORV_SAME_STANDARD_KEY(MoveToPreviousPage);
+ORV_SAME_STANDARD_KEY(MoveToStartOfLine);
+ORV_SAME_STANDARD_KEY(MoveToEndOfLine);
+ORV_SAME_STANDARD_KEY(MoveToStartOfBlock);
+ORV_SAME_STANDARD_KEY(MoveToEndOfBlock);
+ORV_SAME_STANDARD_KEY(MoveToStartOfDocument);
+ORV_SAME_STANDARD_KEY(MoveToEndOfDocument);
+ORV_SAME_STANDARD_KEY(SelectNextChar);
+ORV_SAME_STANDARD_KEY(SelectPreviousChar);
+ORV_SAME_STANDARD_KEY(SelectNextWord);
+ORV_SAME_STANDARD_KEY(SelectPreviousWord);
+ORV_SAME_STANDARD_KEY(SelectNextLine);
+ORV_SAME_STANDARD_KEY(SelectPreviousLine);
+ORV_SAME_STANDARD_KEY(SelectNextPage);
+ORV_SAME_STANDARD_KEY(SelectPreviousPage);
+ORV_SAME_STANDARD_KEY(SelectStartOfLine);
+ORV_SAME_STANDARD_KEY(SelectEndOfLine);
+ORV_SAME_STANDARD_KEY(SelectStartOfBlock);
+ORV_SAME_STANDARD_KEY(SelectEndOfBlock);
+ORV_SAME_STANDARD_KEY(SelectStartOfDocument);
+ORV_SAME_STANDARD_KEY(SelectEndOfDocument);
+ORV_SAME_STANDARD_KEY(DeleteStartOfWord);
+ORV_SAME_STANDARD_KEY(DeleteEndOfWord);
+ORV_SAME_STANDARD_KEY(DeleteEndOfLine);
+ORV_SAME_STANDARD_KEY(InsertParagraphSeparator);
+ORV_SAME_STANDARD_KEY(InsertLineSeparator);
+ORV_SAME_STANDARD_KEY(DeleteCompleteLine);
+ORV_SAME_STANDARD_KEY(Backspace);
+#undef ORV_SAME_STANDARD_KEY
 
 } // namespace
 
@@ -466,57 +524,8 @@ bool DocumentBox::event(QEvent* event) {
     case QEvent::ShortcutOverride: {
         // The keys that the box handles itself are not taken by shortcuts of the same key.
         auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier) {
-            if (key->key() < Qt::Key_Escape) {
-                key->accept();
-            } else {
-                switch (key->key()) {
-                case Qt::Key_Return:
-                case Qt::Key_Enter:
-                case Qt::Key_Delete:
-                case Qt::Key_Home:
-                case Qt::Key_End:
-                case Qt::Key_Backspace:
-                case Qt::Key_Left:
-                case Qt::Key_Right:
-                case Qt::Key_Up:
-                case Qt::Key_Down:
-                case Qt::Key_Tab:
-                    key->accept();
-                    break;
-                default:
-                    break;
-                }
-            }
-        } else {
-            for (QKeySequence::StandardKey standard : {QKeySequence::Copy,
-                                                       QKeySequence::Paste,
-                                                       QKeySequence::Cut,
-                                                       QKeySequence::Redo,
-                                                       QKeySequence::Undo,
-                                                       QKeySequence::MoveToNextWord,
-                                                       QKeySequence::MoveToPreviousWord,
-                                                       QKeySequence::MoveToStartOfDocument,
-                                                       QKeySequence::MoveToEndOfDocument,
-                                                       QKeySequence::SelectNextWord,
-                                                       QKeySequence::SelectPreviousWord,
-                                                       QKeySequence::SelectStartOfLine,
-                                                       QKeySequence::SelectEndOfLine,
-                                                       QKeySequence::SelectStartOfBlock,
-                                                       QKeySequence::SelectEndOfBlock,
-                                                       QKeySequence::SelectStartOfDocument,
-                                                       QKeySequence::SelectEndOfDocument,
-                                                       QKeySequence::SelectAll,
-                                                       QKeySequence::DeleteStartOfWord,
-                                                       QKeySequence::DeleteEndOfWord,
-                                                       QKeySequence::DeleteEndOfLine}) {
-                if (key->matches(standard)) {
-                    key->accept();
-                    break;
-                }
-            }
-        }
+        if (editing::claimsKey(keyPress(key), standardKeyMatch(key)))
+            key->accept();
         return QAbstractScrollArea::event(event);
     }
     default:
@@ -697,78 +706,6 @@ bool DocumentBox::moveVertically(bool down, Mode mode) {
     return true;
 }
 
-bool DocumentBox::cursorMoveKey(QKeyEvent* e) {
-    struct Binding {
-        QKeySequence::StandardKey key;
-        Move move;
-        Mode mode;
-    };
-    static const Binding bindings[] = {
-        {QKeySequence::MoveToNextChar, Move::NextCharacter, Mode::MoveAnchor},
-        {QKeySequence::MoveToPreviousChar, Move::PreviousCharacter, Mode::MoveAnchor},
-        {QKeySequence::SelectNextChar, Move::NextCharacter, Mode::KeepAnchor},
-        {QKeySequence::SelectPreviousChar, Move::PreviousCharacter, Mode::KeepAnchor},
-        {QKeySequence::SelectNextWord, Move::NextWord, Mode::KeepAnchor},
-        {QKeySequence::SelectPreviousWord, Move::PreviousWord, Mode::KeepAnchor},
-        {QKeySequence::SelectStartOfLine, Move::StartOfLine, Mode::KeepAnchor},
-        {QKeySequence::SelectEndOfLine, Move::EndOfLine, Mode::KeepAnchor},
-        {QKeySequence::SelectStartOfBlock, Move::StartOfLine, Mode::KeepAnchor},
-        {QKeySequence::SelectEndOfBlock, Move::EndOfLine, Mode::KeepAnchor},
-        {QKeySequence::SelectStartOfDocument, Move::Start, Mode::KeepAnchor},
-        {QKeySequence::SelectEndOfDocument, Move::End, Mode::KeepAnchor},
-    };
-    static const Binding plainBindings[] = {
-        {QKeySequence::MoveToNextWord, Move::NextWord, Mode::MoveAnchor},
-        {QKeySequence::MoveToPreviousWord, Move::PreviousWord, Mode::MoveAnchor},
-        {QKeySequence::MoveToEndOfBlock, Move::EndOfLine, Mode::MoveAnchor},
-        {QKeySequence::MoveToStartOfBlock, Move::StartOfLine, Mode::MoveAnchor},
-        {QKeySequence::MoveToStartOfLine, Move::StartOfLine, Mode::MoveAnchor},
-        {QKeySequence::MoveToEndOfLine, Move::EndOfLine, Mode::MoveAnchor},
-        {QKeySequence::MoveToStartOfDocument, Move::Start, Mode::MoveAnchor},
-        {QKeySequence::MoveToEndOfDocument, Move::End, Mode::MoveAnchor},
-    };
-    for (const Binding& b : bindings) {
-        if (e->matches(b.key)) {
-            m_x = -1;
-            m_session->move(b.move, b.mode);
-            ensureCursorVisible();
-            return true;
-        }
-    }
-    if (e->matches(QKeySequence::SelectPreviousLine)) {
-        if (m_session->line() == 0) {
-            m_x = -1;
-            m_session->move(Move::Start, Mode::KeepAnchor);
-        } else
-            moveVertically(false, Mode::KeepAnchor);
-        ensureCursorVisible();
-        return true;
-    }
-    if (e->matches(QKeySequence::SelectNextLine)) {
-        if (m_session->line() + 1 == m_session->buffer().lineCount()) {
-            m_x = -1;
-            m_session->move(Move::End, Mode::KeepAnchor);
-        } else
-            moveVertically(true, Mode::KeepAnchor);
-        ensureCursorVisible();
-        return true;
-    }
-    for (const Binding& b : plainBindings) {
-        if (e->matches(b.key)) {
-            m_x = -1;
-            m_session->move(b.move, b.mode);
-            ensureCursorVisible();
-            return true;
-        }
-    }
-    if (e->matches(QKeySequence::MoveToNextLine) || e->matches(QKeySequence::MoveToPreviousLine)) {
-        moveVertically(e->matches(QKeySequence::MoveToNextLine), Mode::MoveAnchor);
-        ensureCursorVisible();
-        return true;
-    }
-    return false;
-}
-
 void DocumentBox::pageUpDown(bool down, Mode mode) {
     // As the stock box pages: the view moves by the lines that fit, then the caret moves line
     // by line (keeping its x) until it is as far from the top as it was.
@@ -826,116 +763,68 @@ void DocumentBox::pageUpDown(bool down, Mode mode) {
     m_pageYValid = true;
 }
 
-bool DocumentBox::isAcceptableInput(const QKeyEvent* event) const {
-    const QString text = event->text();
-    if (text.isEmpty())
-        return false;
-    const QChar c = text.at(0);
-    if (c.category() == QChar::Other_Format)
-        return true;
-    if (event->modifiers() == Qt::ControlModifier ||
-        event->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier))
-        return false;
-    if (c.isPrint())
-        return true;
-    if (c.category() == QChar::Other_PrivateUse)
-        return true;
-    if (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate())
-        return true;
-    return c == u'\t';
-}
-
 void DocumentBox::keyPressEvent(QKeyEvent* e) {
-    if (e->matches(QKeySequence::SelectPreviousPage) || e->matches(QKeySequence::SelectNextPage)) {
-        pageUpDown(e->matches(QKeySequence::SelectNextPage), Mode::KeepAnchor);
-        e->accept();
-        return;
-    }
-    if (e->matches(QKeySequence::MoveToPreviousPage) || e->matches(QKeySequence::MoveToNextPage)) {
-        pageUpDown(e->matches(QKeySequence::MoveToNextPage), Mode::MoveAnchor);
-        e->accept();
-        return;
-    }
-    if (e->matches(QKeySequence::SelectAll)) {
-        selectAll();
-        setClipboardSelection();
-        e->accept();
-        return;
-    }
-    if (e->matches(QKeySequence::Copy)) {
-        copy();
-        e->accept();
-        return;
-    }
-    if (cursorMoveKey(e)) {
-        afterKey();
-        e->accept();
-        return;
-    }
-    // Every edit forgets the x that Up and Down keep; a key that does nothing (a modifier
-    // alone) keeps it.
-    const qreal keptX = m_x;
-    m_x = -1;
-    const Qt::KeyboardModifiers keypad = e->modifiers() & Qt::KeypadModifier;
-    if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier)) {
-        m_session->deletePreviousCharacter();
-    } else if (e->matches(QKeySequence::InsertParagraphSeparator) ||
-               e->matches(QKeySequence::InsertLineSeparator) ||
-               ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-                (e->modifiers() & ~keypad) == Qt::ShiftModifier)) {
-        // Shift+Enter makes a line end as Enter does: the code page has no line separator.
-        m_session->insertLineEnd();
-    } else if (e->matches(QKeySequence::Undo)) {
-        m_x = keptX;
-        undo();
-    } else if (e->matches(QKeySequence::Redo)) {
-        m_x = keptX;
-        redo();
-    } else if (e->matches(QKeySequence::Cut)) {
-        m_x = keptX;
-        cut();
-    } else if (e->matches(QKeySequence::Paste)) {
-        QClipboard::Mode mode = QClipboard::Clipboard;
-        if (QGuiApplication::clipboard()->supportsSelection() &&
-            e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
-            e->key() == Qt::Key_Insert)
-            mode = QClipboard::Selection;
-        m_x = keptX;
-        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode))
-            insertFromMimeData(data);
-    } else if (e->matches(QKeySequence::Delete)) {
-        m_session->deleteNextCharacter();
-    } else if (e->matches(QKeySequence::Backspace)) {
-        m_session->deletePreviousCharacter();
-    } else if (e->matches(QKeySequence::DeleteEndOfWord)) {
-        if (!m_session->hasSelection())
-            m_session->move(Move::NextWord, Mode::KeepAnchor);
-        m_session->removeSelectedText();
-    } else if (e->matches(QKeySequence::DeleteStartOfWord)) {
-        if (!m_session->hasSelection())
-            m_session->move(Move::PreviousWord, Mode::KeepAnchor);
-        m_session->removeSelectedText();
-    } else if (e->matches(QKeySequence::DeleteEndOfLine)) {
-        const qsizetype end = m_session->target(Move::EndOfLine, m_session->position());
-        if (m_session->position() == end)
-            m_session->move(Move::NextCharacter, Mode::KeepAnchor);
-        else
-            m_session->move(Move::EndOfLine, Mode::KeepAnchor);
-        m_session->removeSelectedText();
-    } else if (e->matches(QKeySequence::DeleteCompleteLine)) {
-        m_session->move(Move::StartOfLine);
-        m_session->move(Move::EndOfLine, Mode::KeepAnchor);
-        m_session->removeSelectedText();
-    } else if (isAcceptableInput(e)) {
-        commitPreedit();
-        m_session->insertText(e->text());
-    } else {
-        m_x = keptX;
+    using editing::Command;
+    const editing::KeyPress press = keyPress(e);
+    const editing::KeyBinding* binding = editing::findKey(press, standardKeyMatch(e));
+    if (!binding) {
         e->ignore();
         return;
     }
-    afterKey();
     e->accept();
+    if (binding->commitsPreedit)
+        commitPreedit();
+    const Command rest = editing::runKeyCommand(*m_session, binding->command, press.text);
+    switch (rest) {
+    case Command::None:
+        // A move or an edit forgets the x that Up and Down keep, even one that changed nothing.
+        m_x = -1;
+        break;
+    case Command::MoveLineUp:
+    case Command::MoveLineDown:
+        moveVertically(rest == Command::MoveLineDown, Mode::MoveAnchor);
+        ensureCursorVisible();
+        break;
+    case Command::SelectLineUp:
+    case Command::SelectLineDown:
+        moveVertically(rest == Command::SelectLineDown, Mode::KeepAnchor);
+        ensureCursorVisible();
+        break;
+    case Command::PageUp:
+    case Command::PageDown:
+        pageUpDown(rest == Command::PageDown, Mode::MoveAnchor);
+        return;
+    case Command::SelectPageUp:
+    case Command::SelectPageDown:
+        pageUpDown(rest == Command::SelectPageDown, Mode::KeepAnchor);
+        return;
+    case Command::SelectAll:
+        selectAll();
+        setClipboardSelection();
+        return;
+    case Command::Copy:
+        copy();
+        return;
+    case Command::Cut:
+        cut();
+        break;
+    case Command::Paste:
+        pasteFrom(QClipboard::Clipboard);
+        break;
+    case Command::PasteSelection:
+        pasteFrom(QGuiApplication::clipboard()->supportsSelection() ? QClipboard::Selection
+                                                                    : QClipboard::Clipboard);
+        break;
+    case Command::Undo:
+        undo();
+        break;
+    case Command::Redo:
+        redo();
+        break;
+    default:
+        break;
+    }
+    afterKey();
 }
 
 void DocumentBox::afterKey() {
@@ -990,7 +879,11 @@ void DocumentBox::cut() {
 }
 
 void DocumentBox::paste() {
-    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
+    pasteFrom(QClipboard::Clipboard);
+}
+
+void DocumentBox::pasteFrom(QClipboard::Mode mode) {
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode))
         insertFromMimeData(data);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QString>
 #include <QTextCursor>
@@ -127,12 +128,11 @@ private:
     void ensureCursorVisible();
     void ensureLineVisible(qsizetype line);
 
-    // Keys and moves
-    bool cursorMoveKey(QKeyEvent* event);
+    // Keys and moves (what each key does is the key map's, editor/editing/keymap.h)
     bool moveVertically(bool down, editing::EditSession::Mode mode);
     void pageUpDown(bool down, editing::EditSession::Mode mode);
     void afterKey();
-    bool isAcceptableInput(const QKeyEvent* event) const;
+    void pasteFrom(QClipboard::Mode mode);
 
     // Mouse
     void setCursorPosition(qsizetype position, bool keepAnchor = false);
