@@ -4,6 +4,7 @@
 #include "common/core/hugepages.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orv::codec {
 
@@ -15,13 +16,26 @@ using detail::kEncodePage;
 using detail::kLeadRow;
 using detail::kSingleByte;
 
-char16_t* decodeInto(QByteArrayView bytes, char16_t* out, bool atEnd, qsizetype* used) {
-    const auto* const begin = reinterpret_cast<const uchar*>(bytes.data());
-    const auto* const end = begin + bytes.size();
-    const uchar* p = begin;
+namespace {
+
+// Per byte: as a lead byte, whether some character it leads has a code that encodeInto prefers
+// to the pair; on its own, whether it is a lead byte (which then lacks its trail byte) or
+// decodes to a character that encodes to another code.
+struct Watch {
+    bool pair[256] = {};
+    bool single[256] = {};
+};
+
+const Watch& watch();
+
+template <bool Watching>
+char16_t* decodeLoop(const uchar* p, const uchar* const end, char16_t* out, bool atEnd,
+                     const uchar** stop, bool* unsure) {
+    [[maybe_unused]] const Watch* w = Watching ? &watch() : nullptr;
+    [[maybe_unused]] bool seen = false;
     // One test a byte in the common case: a lead byte with its trail byte, or a byte of its
     // own (ASCII and half-width katakana alike go through kSingleByte).
-    if (bytes.size() >= 2) {
+    if (end - p >= 2) {
         const uchar* const lastPair = end - 1;
         while (p < lastPair) {
             const uchar b = *p;
@@ -29,21 +43,44 @@ char16_t* decodeInto(QByteArrayView bytes, char16_t* out, bool atEnd, qsizetype*
                 // A trail byte that completes no character is decoded again on its own:
                 // it may be a character (an ASCII letter, a CR) or lead the next pair.
                 if (const char16_t c = kDoubleByte[row - 1][p[1]]) {
+                    if constexpr (Watching)
+                        seen |= w->pair[b];
                     *out++ = c;
                     p += 2;
                     continue;
                 }
             }
+            if constexpr (Watching)
+                seen |= w->single[b];
             *out++ = kSingleByte[b];
             ++p;
         }
     }
     // The last byte. A lead byte here may still be completed by the next piece.
     if (p < end && (atEnd || !kLeadRow[*p])) {
+        if constexpr (Watching)
+            seen |= w->single[*p];
         *out++ = kSingleByte[*p++];
     }
+    if constexpr (Watching) {
+        if (seen)
+            *unsure = true;
+    }
+    *stop = p;
+    return out;
+}
+
+} // namespace
+
+char16_t* decodeInto(QByteArrayView bytes, char16_t* out, bool atEnd, qsizetype* used,
+                     bool* unsure) {
+    const auto* const begin = reinterpret_cast<const uchar*>(bytes.data());
+    const auto* const end = begin + bytes.size();
+    const uchar* stop = begin;
+    out = unsure ? decodeLoop<true>(begin, end, out, atEnd, &stop, unsure)
+                 : decodeLoop<false>(begin, end, out, atEnd, &stop, nullptr);
     if (used) {
-        *used = p - begin;
+        *used = stop - begin;
     }
     return out;
 }
@@ -112,6 +149,65 @@ char* encodeInto(QStringView text, char* out, EncodeState* state) {
     if (state) {
         state->loneLead = loneLead;
     }
+    return out;
+}
+
+namespace {
+
+const Watch& watch() {
+    static const Watch table = [] {
+        Watch w;
+        for (int b = 0; b < 256; ++b) {
+            const char16_t single = kSingleByte[b];
+            char one[2];
+            w.single[b] = kLeadRow[b] != 0 || encodeInto(QStringView(&single, 1), one) != one + 1 ||
+                          uchar(one[0]) != b;
+            if (const quint8 row = kLeadRow[b]) {
+                for (int t = 0; t < 256 && !w.pair[b]; ++t) {
+                    const char16_t c = kDoubleByte[row - 1][t];
+                    w.pair[b] = c != 0 && kEncodeData[kEncodePage[c >> 8]][c & 0xFF] != b * 256 + t;
+                }
+            }
+        }
+        return w;
+    }();
+    return table;
+}
+
+} // namespace
+
+void keptCodes(QByteArrayView bytes, QStringView text, qsizetype at, EncodeState* state,
+               std::vector<KeptCode>& out) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    // The characters as decodeInto found them: a pair where the lead byte's trail byte
+    // completes one, a byte on its own otherwise.
+    for (qsizetype i = 0; i < text.size() && p < end; ++i) {
+        int size = 1;
+        if (const quint8 row = kLeadRow[*p]; row && end - p >= 2 && kDoubleByte[row - 1][p[1]])
+            size = 2;
+        char written[4];
+        EncodeState next = *state;
+        const char* const writtenEnd = encodeInto(text.sliced(i, 1), written, &next);
+        if (writtenEnd - written == size && std::memcmp(written, p, size_t(size)) == 0) {
+            *state = next;
+        } else {
+            KeptCode code;
+            code.at = at + i;
+            code.size = quint8(size);
+            std::copy(p, p + size, code.bytes);
+            out.push_back(code);
+            writeKept(code, written, state);
+        }
+        p += size;
+    }
+}
+
+char* writeKept(const KeptCode& code, char* out, EncodeState* state) {
+    out = std::copy(code.bytes, code.bytes + code.size, out);
+    if (state)
+        state->loneLead =
+            code.size == 1 && kLeadRow[uchar(code.bytes[0])] ? uchar(code.bytes[0]) : -1;
     return out;
 }
 

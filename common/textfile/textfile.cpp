@@ -36,31 +36,76 @@ constexpr qsizetype kEncodePiece = 64 * 1024;
 
 using detail::whatFailed;
 
-// Encodes the text piece by piece, followed by CR LF, and hands each piece of bytes to sink
-// (a call that takes the bytes and their size and gives a Status), stopping at its failure.
-template <typename Sink> core::Status encodePieces(QStringView text, Sink&& sink) {
-    QByteArray bytes(2 * kEncodePiece + 2, Qt::Uninitialized);
+// Encodes the pieces' text, followed by CR LF, in pieces of bytes that it hands to sink (a call
+// that takes the bytes and their size and gives a Status), stopping at its failure. A kept
+// character of a piece from a read text is written as its kept bytes.
+template <typename Sink> core::Status encodePieces(const TextPieces& text, Sink&& sink) {
+    // Filled up to kFlushAt, then handed over; one encoded run of kEncodePiece characters and
+    // one kept character fit after that mark.
+    constexpr qsizetype kFlushAt = 2 * kEncodePiece;
+    QByteArray buffer(kFlushAt + 2 * kEncodePiece + 4, Qt::Uninitialized);
+    char* const begin = buffer.data();
+    char* end = begin;
     codec::EncodeState state;
-    qsizetype done = 0;
-    bool last = false;
-    while (!last) {
-        qsizetype count = qMin(kEncodePiece, text.size() - done);
-        last = done + count == text.size();
-        if (!last && QChar::isHighSurrogate(text[done + count - 1].unicode())) {
-            --count; // keep a surrogate pair in one piece
+    core::Status status = core::success();
+    const auto handOver = [&](bool always) {
+        if (always || end - begin >= kFlushAt) {
+            status = sink(begin, qint64(end - begin));
+            end = begin;
         }
-        char* end = codec::encodeInto(text.sliced(done, count), bytes.data(), &state);
-        done += count;
-        if (last) {
-            *end++ = '\r';
-            *end++ = '\n';
+        return status.ok();
+    };
+    const KeptBytes* const kept = text.kept();
+    const codec::KeptCode* const keptEnd = kept ? kept->codes.data() + kept->codes.size() : nullptr;
+    text.forEachPiece([&](QStringView piece, qsizetype origin) {
+        const codec::KeptCode* next = nullptr;
+        if (kept && origin >= 0) {
+            next = std::lower_bound(
+                kept->codes.data(), keptEnd, origin,
+                [](const codec::KeptCode& code, qsizetype at) { return code.at < at; });
         }
-        if (core::Status taken = sink(bytes.constData(), qint64(end - bytes.constData())); !taken) {
-            return taken;
+        qsizetype done = 0;
+        while (done < piece.size()) {
+            const bool atKept = next && next != keptEnd && next->at < origin + piece.size();
+            const qsizetype stop = atKept ? next->at - origin : piece.size();
+            while (done < stop) {
+                qsizetype count = qMin(kEncodePiece, stop - done);
+                if (done + count < stop && count > 1 &&
+                    QChar::isHighSurrogate(piece[done + count - 1].unicode())) {
+                    --count; // keep a surrogate pair in one piece
+                }
+                end = codec::encodeInto(piece.sliced(done, count), end, &state);
+                done += count;
+                if (!handOver(false)) {
+                    return false;
+                }
+            }
+            if (atKept) {
+                end = codec::writeKept(*next++, end, &state);
+                ++done;
+            }
         }
+        return true;
+    });
+    if (!status) {
+        return status;
     }
-    return core::success();
+    *end++ = '\r';
+    *end++ = '\n';
+    handOver(true);
+    return status;
 }
+
+// One piece: a text of no read text.
+class WholeText final : public TextPieces {
+public:
+    explicit WholeText(QStringView text) : m_text(text) {}
+    void forEachPiece(const Piece& piece) const override { piece(m_text, -1); }
+    const KeptBytes* kept() const override { return nullptr; }
+
+private:
+    QStringView m_text;
+};
 
 // Gives the pages of a large buffer memory ahead of the one thread that fills it, on threads
 // of their own. The first write to a page costs the kernel its clearing, a tenth of a second
@@ -189,8 +234,8 @@ private:
 // or the end of the file, is followed by CR LF; a lone LF stays in its line.
 class LineDecoder {
 public:
-    explicit LineDecoder(qint64 expectedBytes)
-        : m_text(qsizetype(qMax<qint64>(expectedBytes, 0)) + 2, Qt::Uninitialized),
+    LineDecoder(qint64 expectedBytes, KeptBytes* kept)
+        : m_kept(kept), m_text(qsizetype(qMax<qint64>(expectedBytes, 0)) + 2, Qt::Uninitialized),
           m_warmer(m_text.data(), size_t(m_text.size()) * sizeof(QChar)) {
         core::adviseHugePages(m_text.data(), size_t(m_text.size()) * sizeof(QChar));
     }
@@ -212,10 +257,19 @@ public:
             reserve(lineEnd - p + 2);
             qsizetype used = 0;
             char16_t* const out = data() + m_length;
+            bool unsure = false;
             char16_t* const outEnd =
-                codec::decodeInto(QByteArrayView(p, lineEnd - p), out, cr || atEnd, &used);
+                codec::decodeInto(QByteArrayView(p, lineEnd - p), out, cr || atEnd, &used,
+                                  m_kept ? &unsure : nullptr);
             if (outEnd != out) {
                 m_lineOpen = true;
+                if (unsure) {
+                    codec::keptCodes(QByteArrayView(p, used), QStringView(out, outEnd - out),
+                                     m_length, &m_keepState, m_kept->codes);
+                } else {
+                    // Nothing here leaves a writer's state other than at a line's start.
+                    m_keepState = codec::EncodeState();
+                }
             }
             m_length += outEnd - out;
             if (!cr) {
@@ -257,6 +311,7 @@ private:
     }
 
     void appendLineEnd() {
+        m_keepState = codec::EncodeState();
         char16_t* const out = data() + m_length;
         out[0] = u'\r';
         out[1] = u'\n';
@@ -264,7 +319,9 @@ private:
         m_lineOpen = false;
     }
 
-    QString m_text; // its size is the room; m_length characters are decoded
+    KeptBytes* m_kept;              // or null, when nobody asked for them
+    codec::EncodeState m_keepState; // a writer's, after the characters decoded so far
+    QString m_text;                 // its size is the room; m_length characters are decoded
     qsizetype m_length = 0;
     bool m_afterCr = false;  // the last piece ended in CR: an LF that follows belongs to it
     bool m_lineOpen = false; // characters were decoded since the last line end
@@ -274,6 +331,13 @@ private:
 } // namespace
 
 core::Result<QString> ReadTextFile(const QString& path) {
+    return ReadTextFile(path, nullptr);
+}
+
+core::Result<QString> ReadTextFile(const QString& path, KeptBytes* kept) {
+    if (kept) {
+        kept->codes.clear();
+    }
     if (const QString problem = detail::pathProblem(path); !problem.isEmpty()) {
         return core::Failure{whatFailed(FileAccess::Read), path, problem};
     }
@@ -284,7 +348,7 @@ core::Result<QString> ReadTextFile(const QString& path) {
     // The text is made room for at once; a file too large for memory is a failure to report,
     // not the end of the program. The file is closed on every return.
     try {
-        LineDecoder decoder(file.size());
+        LineDecoder decoder(file.size(), kept);
         QByteArray piece(kReadPiece, Qt::Uninitialized);
         qsizetype carried = 0;
         for (;;) {
@@ -309,6 +373,10 @@ core::Result<QString> ReadTextFile(const QString& path) {
 }
 
 core::Status WriteTextFile(const QString& path, QStringView text) {
+    return WriteTextFile(path, WholeText(text));
+}
+
+core::Status WriteTextFile(const QString& path, const TextPieces& text) {
     if (const QString problem = detail::pathProblem(path); !problem.isEmpty()) {
         return core::Failure{whatFailed(FileAccess::Write), path, problem};
     }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/codec/cp932.h"
 #include "common/core/result.h"
 
 #include <QString>
 #include <QStringView>
+
+#include <functional>
+#include <vector>
 
 namespace orv::textfile {
 
@@ -16,6 +20,18 @@ namespace orv::textfile {
 // Japanese sentence for the cause (no file, a folder, no permission, too large for memory…).
 core::Result<QString> ReadTextFile(const QString& path);
 
+// Where a text that ReadTextFile gave would not be written back as the bytes it was read from:
+// each character that encoding would give other bytes (one of the several codes of a
+// character, a lead byte without its trail byte and what follows it), with the bytes it was
+// read from, by its position in the text. Everything else encodes back to its own bytes.
+struct KeptBytes {
+    std::vector<codec::KeptCode> codes; // by position
+};
+
+// ReadTextFile that also gives, in `kept`, what a writer needs to write the text's characters
+// back as the bytes they were read from.
+core::Result<QString> ReadTextFile(const QString& path, KeptBytes* kept);
+
 // Creates or replaces the file with the text encoded in code page 932, followed by CR LF.
 // Success means that all of it is on the disk. A failed write leaves an existing file as it
 // was: the new text replaces it only once written whole. A file that cannot be replaced without
@@ -27,5 +43,23 @@ core::Result<QString> ReadTextFile(const QString& path);
 //
 // On failure: what is "ファイルに書き込めませんでした。", path and reason as for ReadTextFile.
 core::Status WriteTextFile(const QString& path, QStringView text);
+
+// A text to write, handed over in pieces. A piece may be characters of a text that
+// ReadTextFile gave with its kept bytes: those characters are written as the bytes they were
+// read from, the others encoded as WriteTextFile encodes them.
+class TextPieces {
+public:
+    // A piece's characters, and the position of its first character in the read text whose
+    // kept bytes kept() gives, or -1 when they are no characters of it. Returns false to stop.
+    using Piece = std::function<bool(QStringView characters, qsizetype origin)>;
+    virtual ~TextPieces() = default;
+    // Calls piece for each piece in order, until it returns false. Called once or twice for
+    // one write, always with the same pieces.
+    virtual void forEachPiece(const Piece& piece) const = 0;
+    virtual const KeptBytes* kept() const = 0;
+};
+
+// WriteTextFile of the pieces' text, followed by CR LF, as WriteTextFile writes a text.
+core::Status WriteTextFile(const QString& path, const TextPieces& text);
 
 } // namespace orv::textfile

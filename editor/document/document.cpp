@@ -31,14 +31,15 @@ orv::core::Status openDocument(DocumentHost& host, OpenForm form) {
     const QString previousCaption = host.caption();
     host.setCaption(kReadingCaption);
 
-    orv::core::Result<QString> text = orv::textfile::ReadTextFile(path);
+    auto kept = std::make_shared<orv::textfile::KeptBytes>();
+    orv::core::Result<QString> text = orv::textfile::ReadTextFile(path, kept.get());
     if (!text) {
         if (form == OpenForm::Menu)
             host.restoreDocument();
         host.setCaption(previousCaption);
         return text.failure();
     }
-    host.loadDocument(text.value());
+    host.loadDocument(text.value(), kept->codes.empty() ? nullptr : std::move(kept));
     host.setCaption(captionFor(host.fileName()));
     return orv::core::success();
 }
@@ -52,7 +53,7 @@ orv::core::Status saveDocument(DocumentHost& host) {
     const QString previousCaption = host.caption();
     host.setCaption(kWritingCaption);
 
-    const orv::core::Status written = orv::textfile::WriteTextFile(path, host.document());
+    const orv::core::Status written = host.writeDocument(path);
     if (!written) {
         host.setCaption(previousCaption);
         return written;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "common/core/result.h"
+#include "common/textfile/textfile.h"
 
 #include <QString>
+
+#include <memory>
 
 // The editor's document files: the document path, Open, Save and the window caption, as
 // operations on the four values that the editor window holds.
@@ -24,8 +27,15 @@ public:
     virtual ~DocumentHost() = default;
 
     virtual QString document() const = 0;
-    // Replaces the whole document at once, as Open does.
-    virtual void loadDocument(const QString& text) = 0;
+    // Replaces the whole document at once, as Open does. `kept` are the bytes that ReadTextFile
+    // kept for the text, with which the lines left unedited are written back.
+    virtual void loadDocument(const QString& text,
+                              std::shared_ptr<const textfile::KeptBytes> kept) = 0;
+    // Writes the document to `path` as WriteTextFile writes its text. A host that keeps an
+    // opened text's bytes writes its unedited lines as the bytes they were read from.
+    virtual core::Status writeDocument(const QString& path) {
+        return textfile::WriteTextFile(path, document());
+    }
     // Replaces the whole document as an edit that the document box can undo.
     virtual void replaceDocument(const QString& text) = 0;
     // Empties the document but keeps the previous one aside, as it was (caret, undo history),

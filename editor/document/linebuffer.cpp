@@ -180,9 +180,10 @@ int LineBuffer::lineEndLength(LineEnd end) {
     return 0;
 }
 
-void LineBuffer::setText(QString text) {
+void LineBuffer::setText(QString text, std::shared_ptr<const textfile::KeptBytes> kept) {
     m_blocks.clear();
     m_base = std::move(text);
+    m_kept = std::move(kept);
     m_length = m_base.size();
     m_lineCount = 0;
     m_crLfCount = 0;
@@ -414,12 +415,12 @@ template <class Piece> void LineBuffer::forEachPiece(qsizetype line, Piece piece
         runEnd = -1;
         const qsizetype at = position;
         position += run.size();
-        return run.isEmpty() || piece(run, at);
+        return run.isEmpty() || piece(run, at, runStart);
     };
     auto give = [&](QStringView s) -> bool {
         const qsizetype at = position;
         position += s.size();
-        return s.isEmpty() || piece(s, at);
+        return s.isEmpty() || piece(s, at, qsizetype(-1));
     };
     for (size_t b = where.block; b < m_blocks.size(); ++b) {
         const Block& block = m_blocks[b];
@@ -469,11 +470,20 @@ QString LineBuffer::text() const {
         return m_base;
     QString result;
     result.reserve(m_length);
-    forEachPiece(0, [&](QStringView piece, qsizetype) {
+    forEachPiece(0, [&](QStringView piece, qsizetype, qsizetype) {
         result.append(piece);
         return true;
     });
     return result;
+}
+
+void LineBuffer::forEachRun(const textfile::TextPieces::Piece& piece) const {
+    if (m_pristine) {
+        piece(m_base, 0);
+        return;
+    }
+    forEachPiece(0,
+                 [&](QStringView run, qsizetype, qsizetype origin) { return piece(run, origin); });
 }
 
 QString LineBuffer::text(qsizetype position, qsizetype count) const {
@@ -487,7 +497,7 @@ QString LineBuffer::text(qsizetype position, qsizetype count) const {
         return result;
     result.reserve(count);
     const qsizetype stop = position + count;
-    forEachPiece(lineOf(position), [&](QStringView piece, qsizetype at) {
+    forEachPiece(lineOf(position), [&](QStringView piece, qsizetype at, qsizetype) {
         const qsizetype from = std::max(position, at);
         const qsizetype to = std::min(stop, at + piece.size());
         if (from < to)
@@ -524,7 +534,7 @@ qsizetype LineBuffer::indexOf(QStringView needle, qsizetype from) const {
             found = pendingPos + i;
         return i >= 0;
     };
-    forEachPiece(firstLine, [&](QStringView piece, qsizetype at) {
+    forEachPiece(firstLine, [&](QStringView piece, qsizetype at, qsizetype) {
         if (piece.size() >= longPiece) {
             pending.append(piece.first(keep));
             if (searchPending())
@@ -672,6 +682,7 @@ void LineBuffer::releaseBase() {
         m_blocks[b].baseStart = -1;
     }
     m_base = QString();
+    m_kept.reset();
 }
 
 void LineBuffer::removeChars(qsizetype position, qsizetype count) {
@@ -823,8 +834,10 @@ void LineBuffer::replaceLines(qsizetype first, qsizetype last, std::vector<Line>
         eraseBlocks(a.block + 1, z.block);
     }
     recount(a.block);
-    if (everything)
+    if (everything) {
         m_base = QString(); // no line looks into it any more
+        m_kept.reset();
+    }
     normalizeBlocks(a.block, std::min(a.block + 2, m_blocks.size()));
 }
 

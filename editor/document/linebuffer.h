@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/textfile/textfile.h"
+
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <vector>
 
 namespace orv::editor::document {
@@ -59,8 +62,9 @@ public:
     // Lines of `text`, found in one pass over it.
     explicit LineBuffer(QString text, int blockSize = kDefaultBlockSize);
 
-    // Replaces the whole text (one pass, no copy of the characters).
-    void setText(QString text);
+    // Replaces the whole text (one pass, no copy of the characters). `kept`, when given, are
+    // the bytes kept for `text` by ReadTextFile: lines left unedited are written with them.
+    void setText(QString text, std::shared_ptr<const textfile::KeptBytes> kept = {});
     // The exact text.
     QString text() const;
     // The characters [position, position + count) of the text.
@@ -108,6 +112,13 @@ public:
     // every revision before it can follow the lines instead of starting afresh.
     quint64 revision() const { return m_lastChange.revision; }
     const LineChange& lastChange() const { return m_lastChange; }
+
+    // The text in order, as pieces for textfile::WriteTextFile: the characters of unedited lines
+    // as runs of the given text, with their positions in it (its kept bytes are kept()), the
+    // others with -1.
+    void forEachRun(const textfile::TextPieces::Piece& piece) const;
+    // The bytes kept for the given text, while a line looks into it; otherwise null.
+    const textfile::KeptBytes* kept() const { return m_kept.get(); }
 
     // The 0-based position of the first occurrence of `needle` at or after `from`, compared
     // exactly, across line ends as the flat string has them; -1 when there is none. Works on
@@ -197,9 +208,9 @@ private:
     Line& lineAt(const Where& where) { return m_blocks[where.block].lines[where.index]; }
     LineEnd endBefore(const Where& where) const;
 
-    // Calls piece(QStringView, position) with the text from the start of `line` on, in order,
-    // as long contiguous views into m_base wherever lines lie there unedited, until it returns
-    // false.
+    // Calls piece(QStringView, position, origin) with the text from the start of `line` on, in
+    // order, as long contiguous views into m_base wherever lines lie there unedited (origin:
+    // the view's offset in m_base; -1 for other characters), until it returns false.
     template <class Piece> void forEachPiece(qsizetype line, Piece piece) const;
 
     // Text with line ends put among a line's characters, and a remove from among one line's
@@ -238,6 +249,7 @@ private:
     LineChange m_lastChange;
     int m_blockSize;
     QString m_base;
+    std::shared_ptr<const textfile::KeptBytes> m_kept; // for m_base
     std::vector<Block> m_blocks;
     qsizetype m_length = 0;
     qsizetype m_lineCount = 0;
@@ -247,6 +259,18 @@ private:
     // edit.
     mutable std::vector<Start> m_starts;
     mutable size_t m_validStarts = 1;
+};
+
+// A buffer's text as pieces for textfile::WriteTextFile, its unedited lines with their kept
+// bytes. The buffer must outlive it and stay unchanged while it is written.
+class LineBufferText final : public textfile::TextPieces {
+public:
+    explicit LineBufferText(const LineBuffer& buffer) : m_buffer(buffer) {}
+    void forEachPiece(const Piece& piece) const override { m_buffer.forEachRun(piece); }
+    const textfile::KeptBytes* kept() const override { return m_buffer.kept(); }
+
+private:
+    const LineBuffer& m_buffer;
 };
 
 } // namespace orv::editor::document

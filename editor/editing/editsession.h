@@ -51,7 +51,8 @@ public:
 
     // Replaces the whole text; the caret goes to the start, the undo history is emptied and the
     // tracked selections collapse to the start.
-    void setText(QString text);
+    // `kept`: the bytes that ReadTextFile kept for the text (LineBuffer::setText).
+    void setText(QString text, std::shared_ptr<const textfile::KeptBytes> kept = {});
     // Replaces the whole text as one edit that undo takes back; the caret goes to the end.
     void replaceText(QStringView text);
 

@@ -179,7 +179,7 @@ QString DocumentBox::text() const {
     return m_session->buffer().text();
 }
 
-void DocumentBox::setText(const QString& text) {
+void DocumentBox::setText(const QString& text, std::shared_ptr<const textfile::KeptBytes> kept) {
     m_aside = AsideState();
     m_preedit.clear();
     m_topLine = 0;
@@ -187,7 +187,7 @@ void DocumentBox::setText(const QString& text) {
     // the place that the page keys keep.
     m_x = -1;
     m_pageYValid = false;
-    m_session->setText(text);
+    m_session->setText(text, std::move(kept));
     m_maxWidth = 0;
     horizontalScrollBar()->setValue(0);
     adjustScrollBars();

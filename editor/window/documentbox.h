@@ -36,8 +36,9 @@ public:
     const document::LineBuffer& buffer() const { return m_session->buffer(); }
     editing::EditSession& session() { return *m_session; }
     const editing::EditSession& session() const { return *m_session; }
-    // Replaces the whole text at once; the undo history starts afresh.
-    void setText(const QString& text);
+    // Replaces the whole text at once; the undo history starts afresh. `kept`: the bytes that
+    // ReadTextFile kept for the text (document::LineBuffer::setText).
+    void setText(const QString& text, std::shared_ptr<const textfile::KeptBytes> kept = {});
     // Replaces the whole text as one edit, which Ctrl+Z undoes.
     void replaceText(const QString& text);
 

@@ -335,8 +335,12 @@ QString Form1::document() const {
     return m_heldDocument ? *m_heldDocument : m_T->text();
 }
 
-void Form1::loadDocument(const QString& text) {
-    m_T->setText(text);
+void Form1::loadDocument(const QString& text, std::shared_ptr<const textfile::KeptBytes> kept) {
+    m_T->setText(text, std::move(kept));
+}
+
+orv::core::Status Form1::writeDocument(const QString& path) {
+    return textfile::WriteTextFile(path, document::LineBufferText(m_T->buffer()));
 }
 
 void Form1::replaceDocument(const QString& text) {

@@ -81,7 +81,9 @@ private:
 
     // DocumentHost
     QString document() const override;
-    void loadDocument(const QString& text) override;
+    void loadDocument(const QString& text,
+                      std::shared_ptr<const textfile::KeptBytes> kept) override;
+    orv::core::Status writeDocument(const QString& path) override;
     void replaceDocument(const QString& text) override;
     void setDocumentAside() override;
     void restoreDocument() override;

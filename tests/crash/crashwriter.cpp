@@ -37,7 +37,9 @@ class Document : public orv::editor::document::DocumentHost {
 public:
     QString text, name, dir, shownCaption;
     QString document() const override { return text; }
-    void loadDocument(const QString& t) override { text = t; }
+    void loadDocument(const QString& t, std::shared_ptr<const orv::textfile::KeptBytes>) override {
+        text = t;
+    }
     void replaceDocument(const QString& t) override { text = t; }
     void setDocumentAside() override {}
     void restoreDocument() override {}

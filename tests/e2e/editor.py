@@ -31,13 +31,12 @@ ODD_BYTES = b"".join([
     _hex("61 0d 62 0d 0a 7e 5c 81"),
 ])
 
-# Opened and saved unchanged: the lone CR becomes CR LF, the code page's duplicate codes come
-# back in their preferred form (EE EF -> FA 40, 87 9A -> 81 E6, FA 54 -> 81 CA), the last line
-# gains its line end, and Save adds one CR LF.
+# Opened and saved unchanged: every line keeps its bytes, the code page's duplicate codes
+# included; the lone CR becomes CR LF, the last line gains its line end, and Save adds one CR LF.
 ODD_BYTES_SAVED = b"".join([
     _hex("95 5c 8e a6 09 96 96 94 f6 82 cc 8b f3 94 92 20 20 0d 0a"),
     _hex("b6 c0 b6 c5 0a 78 0d 0a"),
-    _hex("87 40 fa 40 fa 40 81 e6 81 ca fb fc 0d 0a"),
+    _hex("87 40 fa 40 ee ef 87 9a fa 54 fb fc 0d 0a"),
     _hex("80 a0 fd fe ff 85 40 0d 0a"),
     _hex("61 0d 0a 62 0d 0a 7e 5c 81 0d 0a 0d 0a"),
 ])

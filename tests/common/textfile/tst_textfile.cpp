@@ -134,6 +134,8 @@ private slots:
     void write_data();
     void write();
     void writeLargeTextAcrossPieces();
+    void writeBackKeptBytes_data();
+    void writeBackKeptBytes();
     void writeReplacesALongerFile();
     void readThenWriteAddsOneLineEnd();
     void writeKeepsPermissions();
@@ -310,6 +312,68 @@ void TestTextFile::write() {
     QCOMPARE(openFiles(), before);
     QCOMPARE(readBytes(path(u"out.txt"_s)), bytes);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"out.txt"_s});
+}
+
+namespace {
+
+// A read text handed over in pieces of `size` characters (all of it at once for 0), with their
+// positions in it.
+class SlicedText final : public TextPieces {
+public:
+    SlicedText(const QString& text, const KeptBytes& kept, qsizetype size)
+        : m_text(text), m_kept(kept), m_size(size) {}
+    void forEachPiece(const Piece& piece) const override {
+        const qsizetype size = m_size > 0 ? m_size : std::max<qsizetype>(m_text.size(), 1);
+        for (qsizetype at = 0; at < m_text.size(); at += size) {
+            if (!piece(QStringView(m_text).sliced(at, std::min(size, m_text.size() - at)), at))
+                return;
+        }
+    }
+    const KeptBytes* kept() const override { return &m_kept; }
+
+private:
+    const QString& m_text;
+    const KeptBytes& m_kept;
+    qsizetype m_size;
+};
+
+} // namespace
+
+void TestTextFile::writeBackKeptBytes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved"); // written back from the read text with its kept bytes
+    const auto row = [](const char* name, const char* file, const char* saved = nullptr) {
+        const QByteArray bytes = QByteArray::fromHex(file);
+        for (const qsizetype size : {0, 1, 2, 7}) {
+            QTest::addRow("%s, pieces of %d", name, int(size))
+                << bytes << (saved ? QByteArray::fromHex(saved) : bytes + "\r\n") << size;
+        }
+    };
+    QTest::addColumn<qsizetype>("pieceSize");
+    row("codes that are not the preferred ones", "8790879afa54ed40eeef0d0a41fa4a0d0a");
+    row("their preferred codes", "81e081e681cafa5cfa400d0a");
+    row("lead bytes without a trail byte", "7a810d0a812081ed400d0a8181fa400d0a");
+    row("bytes of no character", "80a0fdfeff8540867f0d0a");
+    row("lone LF kept, lone CR becomes CR LF", "ed400a610d620d0a", "ed400a610d0a620d0a0d0a");
+    row("last line without its end", "ed40", "ed400d0a0d0a");
+}
+
+// A read text written back with its kept bytes gives the file's bytes, with only the line ends
+// that every write makes (CR LF for a lone CR, and one at the end); without them, the same only
+// where nothing was kept.
+void TestTextFile::writeBackKeptBytes() {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+    QFETCH(qsizetype, pieceSize);
+    QVERIFY(store(path(u"in.txt"_s), file));
+    KeptBytes kept;
+    const orv::core::Result<QString> text = ReadTextFile(path(u"in.txt"_s), &kept);
+    QVERIFY(text.ok());
+    QCOMPARE(text.value(), ReadTextFile(path(u"in.txt"_s)).value());
+    QVERIFY(WriteTextFile(path(u"out.txt"_s), SlicedText(text.value(), kept, pieceSize)).ok());
+    QCOMPARE(readBytes(path(u"out.txt"_s)).toHex(' '), saved.toHex(' '));
+    QVERIFY(WriteTextFile(path(u"plain.txt"_s), text.value()).ok());
+    QCOMPARE(readBytes(path(u"plain.txt"_s)) == saved, kept.codes.empty());
 }
 
 void TestTextFile::writeLargeTextAcrossPieces() {

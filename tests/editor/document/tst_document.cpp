@@ -22,7 +22,8 @@ public:
     QStringList log;
 
     QString document() const override { return doc; }
-    void loadDocument(const QString& text) override {
+    void loadDocument(const QString& text,
+                      std::shared_ptr<const orv::textfile::KeptBytes>) override {
         doc = text;
         aside.clear();
         log << QStringLiteral("load:") + text;

@@ -1,4 +1,5 @@
 #include "common/codec/cp932.h"
+#include "common/codec/cp932_table.h"
 #include "common/panel/folderpanel.h"
 #include "common/platform/geometry.h"
 #include "common/platform/messagebox.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,6 +77,8 @@ private slots:
     void failedSaveKeepsCaptionAndFile_data();
     void failedSaveKeepsCaptionAndFile();
     void roundTripKeepsTheBytes();
+    void saveChangesOnlyTheEditedLine_data();
+    void saveChangesOnlyTheEditedLine();
     void captionShowsTitleMarkAsText();
 
     void replacingIsUndoable_data();
@@ -552,8 +556,8 @@ void TestForm1::roundTripKeepsTheBytes() {
                                                  "955c835c8a5c 0d0a"
                                                  "87408762 0d0a"
                                                  "fa40fa5c 0d0a"
-                                                 "fa5cfa40 0d0a"
-                                                 "81e081e681ca 0d0a"
+                                                 "ed40eeef 0d0a"
+                                                 "8790879afa54 0d0a"
                                                  "80a0fdfeff8540 0d0a"
                                                  "7a81 0d0a"
                                                  "0d0a0d0a"
@@ -568,6 +572,87 @@ void TestForm1::roundTripKeepsTheBytes() {
     QTest::keyClick(box(), Qt::Key_D, Qt::ControlModifier);
     QVERIFY(m_boxes.isEmpty());
     QCOMPARE(readBytes(path("copy.txt")).toHex(' '), saved.toHex(' '));
+}
+
+namespace {
+
+// The lines of a file that holds every code of every character that has several (the preferred
+// one and the others, on one line each), lead bytes without their trail bytes and bytes of no
+// character, among `plain` lines of ordinary text before and after them; CR LF line ends.
+QList<QByteArray> oddFileLines(int plain) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < plain; ++i)
+        lines << orv::codec::encode(QStringLiteral("普通の行 %1 です。").arg(i));
+    namespace table = orv::codec::detail;
+    for (int d = 0; d < table::kDuplicateCount; ++d) {
+        QByteArray line;
+        for (const quint16 code : table::kDuplicates[d].codes) {
+            if (code != 0)
+                line.append(char(code >> 8)).append(char(code & 0xFF));
+        }
+        lines << line;
+    }
+    for (int b = 0x80; b < 0x100; ++b) {
+        if (table::kLeadRow[b]) {
+            lines << QByteArray(1, char(b)) + "x"                          // lead byte, then ASCII
+                  << "y" + QByteArray(1, char(b))                          // lead byte at line end
+                  << QByteArray(1, char(b)) + QByteArray::fromHex("ed40"); // before a kept code
+        }
+    }
+    lines << QByteArray::fromHex("80a0fdfeff") << QByteArray::fromHex("8540867f");
+    for (int i = 0; i < plain; ++i)
+        lines << orv::codec::encode(QStringLiteral("後ろの行 %1 です。").arg(i));
+    return lines;
+}
+
+} // namespace
+
+void TestForm1::saveChangesOnlyTheEditedLine_data() {
+    QTest::addColumn<int>("edited"); // the line typed into; -1: the last of the file
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("far after the odd lines") << -1 << QStringLiteral("あ");
+    QTest::newRow("far before them") << 3 << QStringLiteral("x");
+    QTest::newRow("one holding several codes") << 1500 << QStringLiteral("z");
+}
+
+// Open, one character typed at the start of one line, Save: every other line is written as the
+// bytes it was read from, the edited one as its text encodes, and the file gains the one CR LF
+// at its end that every Save adds.
+void TestForm1::saveChangesOnlyTheEditedLine() {
+    QFETCH(int, edited);
+    QFETCH(QString, typed);
+    const QList<QByteArray> lines = oddFileLines(1500);
+    if (edited < 0)
+        edited = int(lines.size()) - 1;
+    writeBytes(path("odd.txt"), lines.join("\r\n") + "\r\n");
+    openWindow();
+    edit("fbox")->setText(QStringLiteral("odd.txt"));
+    QTest::keyClick(box(), Qt::Key_F2);
+    QCOMPARE(m_window->windowTitle(), caption("odd.txt"));
+    box()->session().setPosition(box()->buffer().lineStart(edited));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed); // as typed
+    QApplication::sendEvent(box(), &key);
+    QCOMPARE(box()->buffer().line(edited).first(typed.size()), typed);
+    edit("fbox")->setText(QStringLiteral("saved.txt"));
+    QTest::keyClick(box(), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(m_boxes.isEmpty());
+
+    QList<QByteArray> expected = lines;
+    expected[edited] =
+        orv::codec::encode(typed + orv::codec::decode(lines[edited])); // encoded as it reads now
+    expected << QByteArray() << QByteArray();
+    const QList<QByteArray> saved = readBytes(path("saved.txt")).split('\n');
+    QCOMPARE(saved.size(), expected.size());
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        const QByteArray want = i + 1 < expected.size() ? expected[i] + '\r' : expected[i];
+        if (saved[i] != want)
+            QFAIL(qPrintable(QStringLiteral("line %1: %2 instead of %3")
+                                 .arg(i)
+                                 .arg(QString::fromLatin1(saved[i].toHex(' ')),
+                                      QString::fromLatin1(want.toHex(' ')))));
+    }
+    // The edited line is where the bytes differ, since every other one is read back the same.
+    QVERIFY(expected[edited] != lines[edited]);
 }
 
 void TestForm1::captionShowsTitleMarkAsText() {
