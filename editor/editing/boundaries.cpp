@@ -87,18 +87,50 @@ qsizetype previousCodePoint(QStringView line, qsizetype position) {
     return position;
 }
 
+namespace {
+
+// What a character is to the word moves: a blank ends every word; the other kinds each make
+// runs of their own.
+enum class Kind : quint8 { Blank, Separator, Word };
+
+Kind kindOf(QChar c) {
+    if (isBlank(c))
+        return Kind::Blank;
+    return isWordSeparator(c) ? Kind::Separator : Kind::Word;
+}
+
+// The end of the run of one kind that starts at `position` (`position` itself at a blank).
+qsizetype runEnd(QStringView line, qsizetype position) {
+    const qsizetype length = line.size();
+    if (position >= length)
+        return position;
+    const Kind kind = kindOf(line[position]);
+    if (kind == Kind::Blank)
+        return position;
+    while (position < length && kindOf(line[position]) == kind)
+        ++position;
+    return position;
+}
+
+// The start of the run of one kind that ends at `position` (`position` itself after a blank).
+qsizetype runStart(QStringView line, qsizetype position) {
+    if (position <= 0)
+        return position;
+    const Kind kind = kindOf(line[position - 1]);
+    if (kind == Kind::Blank)
+        return position;
+    while (position > 0 && kindOf(line[position - 1]) == kind)
+        --position;
+    return position;
+}
+
+} // namespace
+
 qsizetype nextWord(QStringView line, qsizetype position) {
     const qsizetype length = line.size();
     if (position < 0 || position >= length)
         return position;
-    if (isWordSeparator(line[position])) {
-        ++position;
-        while (position < length && isWordSeparator(line[position]))
-            ++position;
-    } else {
-        while (position < length && !isBlank(line[position]) && !isWordSeparator(line[position]))
-            ++position;
-    }
+    position = runEnd(line, position);
     while (position < length && isBlank(line[position]))
         ++position;
     return position;
@@ -109,15 +141,7 @@ qsizetype previousWord(QStringView line, qsizetype position) {
         return position;
     while (position > 0 && isBlank(line[position - 1]))
         --position;
-    if (position > 0 && isWordSeparator(line[position - 1])) {
-        --position;
-        while (position > 0 && isWordSeparator(line[position - 1]))
-            --position;
-    } else {
-        while (position > 0 && !isBlank(line[position - 1]) && !isWordSeparator(line[position - 1]))
-            --position;
-    }
-    return position;
+    return runStart(line, position);
 }
 
 qsizetype startOfWord(QStringView line, qsizetype position) {
@@ -132,18 +156,17 @@ qsizetype startOfWord(QStringView line, qsizetype position) {
 }
 
 qsizetype endOfWord(QStringView line, qsizetype position) {
-    const qsizetype length = line.size();
-    if (position >= length)
+    if (position >= line.size())
         return -1;
-    if (isWordSeparator(line[position])) {
-        ++position;
-        while (position < length && isWordSeparator(line[position]))
-            ++position;
-    } else {
-        while (position < length && !isBlank(line[position]) && !isWordSeparator(line[position]))
-            ++position;
-    }
-    return position;
+    return runEnd(line, position);
+}
+
+WordSpan wordAt(QStringView line, qsizetype position) {
+    qsizetype start = startOfWord(line, position);
+    if (start < 0)
+        start = position;
+    const qsizetype end = endOfWord(line, start);
+    return {start, end < 0 ? start : end};
 }
 
 } // namespace orv::editor::editing

@@ -25,6 +25,13 @@ qsizetype previousWord(QStringView line, qsizetype position);
 // (both -1) when `position` is at the line's end after a blank or punctuation.
 qsizetype startOfWord(QStringView line, qsizetype position);
 qsizetype endOfWord(QStringView line, qsizetype position);
+// The word that a double click at `position` selects, as a text cursor selects the word under
+// it: to the word's start (where the caret is when it has none), then to its end.
+struct WordSpan {
+    qsizetype start;
+    qsizetype end;
+};
+WordSpan wordAt(QStringView line, qsizetype position);
 
 // A character that ends a word on its own (punctuation of the ASCII range).
 bool isWordSeparator(QChar c);
