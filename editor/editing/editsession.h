@@ -87,6 +87,9 @@ public:
     // there when `copy` is set; the moved text is selected afterwards.
     void moveSelection(qsizetype position, bool copy);
 
+    // Whether an operation is in progress (edited() follows at its end if it changed the text).
+    bool isEditing() const { return m_depth > 0; }
+
     bool canUndo() const { return m_undoState > 0; }
     bool canRedo() const { return m_undoState < qsizetype(m_stack.size()); }
     void undo();

@@ -1,14 +1,34 @@
 #include "editor/view/documentaccessible.h"
 
+#include "editor/editing/textunits.h"
 #include "editor/window/documentbox.h"
 
 #include <QAccessibleWidget>
 #include <QScrollBar>
-#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace orv::editor::view {
 
 namespace {
+
+editing::TextUnit unitOf(QAccessible::TextBoundaryType type) {
+    switch (type) {
+    case QAccessible::CharBoundary:
+        return editing::TextUnit::Character;
+    case QAccessible::WordBoundary:
+        return editing::TextUnit::Word;
+    case QAccessible::SentenceBoundary:
+        return editing::TextUnit::Sentence;
+    case QAccessible::ParagraphBoundary:
+        return editing::TextUnit::Paragraph;
+    case QAccessible::LineBoundary:
+        return editing::TextUnit::Line;
+    case QAccessible::NoBoundary:
+        break;
+    }
+    return editing::TextUnit::Whole;
+}
 
 class DocumentAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
@@ -65,29 +85,40 @@ public:
         box()->session().setPosition(toPosition(position));
     }
     QString text(int startOffset, int endOffset) const override {
-        const qsizetype start = toPosition(startOffset);
-        const qsizetype end = toPosition(endOffset);
-        if (end <= start)
-            return QString();
-        QString text = session().buffer().text(start, end - start);
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
-        return text;
+        const qsizetype count = session().buffer().lfLength();
+        return editing::lfText(session().buffer(), std::clamp<qsizetype>(startOffset, 0, count),
+                               std::clamp<qsizetype>(endOffset, 0, count));
+    }
+    // The units are found from the line that holds the offset, never from the whole text. An
+    // offset outside the text means the caret's, as in a plain text box.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                         int* endOffset) const override {
+        return answer(editing::unitAt(buffer(), inText(offset), unitOf(type)), startOffset,
+                      endOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                             int* endOffset) const override {
+        return answer(editing::unitBefore(buffer(), inText(offset), unitOf(type)), startOffset,
+                      endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                            int* endOffset) const override {
+        return answer(editing::unitAfter(buffer(), inText(offset), unitOf(type)), startOffset,
+                      endOffset);
     }
     int characterCount() const override { return toOffset(session().buffer().length()); }
+    // The character's place on the screen: its x and width, and the font's height, as a plain
+    // text box gives them, at the top of its own line (the stock box puts every line at the top
+    // of its view); empty where there is no character, after the last.
     QRect characterRect(int offset) const override {
-        window::DocumentBox* b = box();
-        editing::EditSession& s = b->session();
-        // The caret's rectangle at the character, found by moving a copy of the caret.
-        const qsizetype position = toPosition(offset);
-        const qsizetype caret = s.position();
-        const qsizetype anchor = s.anchor();
-        const QSignalBlocker blocker(&s);
-        s.setPosition(position);
-        QRect rect = b->cursorRect();
-        s.setSelection(anchor, caret);
-        const QString c = text(offset, offset + 1);
-        rect.setWidth(qMax(1, b->fontMetrics().horizontalAdvance(c)));
+        if (offset < 0 || offset >= characterCount())
+            return QRect();
+        const window::DocumentBox* b = box();
+        const QRectF place = b->placeOf(toPosition(offset));
+        // Cut to whole pixels as a text box cuts them.
+        QRect rect(int(place.x()), int(place.y()), 0, 0);
+        const QFontMetrics metrics = b->fontMetrics();
+        rect.setSize(QSize(metrics.horizontalAdvance(text(offset, offset + 1)), metrics.height()));
         return QRect(b->viewport()->mapToGlobal(rect.topLeft()), rect.size());
     }
     int offsetAtPoint(const QPoint& point) const override {
@@ -122,6 +153,17 @@ public:
 private:
     window::DocumentBox* box() const { return static_cast<window::DocumentBox*>(widget()); }
     const editing::EditSession& session() const { return box()->session(); }
+    const document::LineBuffer& buffer() const { return session().buffer(); }
+    qsizetype inText(int offset) const {
+        if (offset < 0 || offset > buffer().lfLength())
+            return session().boxPosition(session().position());
+        return offset;
+    }
+    QString answer(editing::TextSpan span, int* startOffset, int* endOffset) const {
+        *startOffset = int(span.start);
+        *endOffset = int(span.end);
+        return editing::lfText(buffer(), span.start, span.end);
+    }
     int toOffset(qsizetype position) const { return int(session().boxPosition(position)); }
     qsizetype toPosition(int offset) const { return session().bufferPosition(qMax(0, offset)); }
 };

@@ -33,9 +33,6 @@ using Move = EditSession::Move;
 
 namespace {
 
-// The largest change that a screen reader is handed as its characters.
-constexpr qsizetype kMaxAccessibleChange = 100000;
-
 QString lineEndsAsLf(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
@@ -123,7 +120,13 @@ ORV_SAME_STANDARD_KEY(Backspace);
 
 } // namespace
 
-DocumentBox::DocumentBox(QWidget* parent) : QAbstractScrollArea(parent) {
+DocumentBox::DocumentBox(QWidget* parent)
+    : QAbstractScrollArea(parent), m_notices(this, [this] {
+          if (!m_session)
+              return view::AccessibleNotices::Caret{0, 0};
+          return view::AccessibleNotices::Caret{m_session->boxPosition(m_session->position()),
+                                                m_session->boxPosition(m_session->anchor())};
+      }) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
@@ -154,15 +157,18 @@ void DocumentBox::attach(std::unique_ptr<EditSession> session) {
     connect(m_session.get(), &EditSession::cursorChanged, this, &DocumentBox::followCursorChange);
     connect(m_session.get(), &EditSession::textAboutToBeRemoved, this,
             [this](qsizetype position, qsizetype count) {
-                m_removedAt = -1;
-                if (!QAccessible::isActive() || count > kMaxAccessibleChange)
+                if (!QAccessible::isActive())
                     return;
-                m_removedAt = m_session->boxPosition(position);
-                m_removedText = lineEndsAsLf(m_session->buffer().text(position, count));
+                if (count > view::AccessibleNotices::kMaxChange)
+                    m_notices.changedWhole();
+                else
+                    m_notices.removed(m_session->boxPosition(position),
+                                      lineEndsAsLf(m_session->buffer().text(position, count)));
             });
     connect(m_session.get(), &EditSession::edited, this, [this] {
         adjustScrollBars();
         viewport()->update();
+        m_notices.tell();
         emit textChanged();
     });
     m_layouts.reset(m_session->buffer());
@@ -171,6 +177,8 @@ void DocumentBox::attach(std::unique_ptr<EditSession> session) {
     m_pageYValid = false;
     m_lastPosition = m_session->position();
     m_lastAnchor = m_session->anchor();
+    m_lastSelectionPosition = m_session->position();
+    m_notices.reset();
     adjustScrollBars();
     viewport()->update();
 }
@@ -226,9 +234,15 @@ void DocumentBox::restoreAside() {
     emit textChanged();
 }
 
-void DocumentBox::followTextChange(qsizetype position, qsizetype removed, qsizetype added) {
+void DocumentBox::followTextChange(qsizetype position, qsizetype, qsizetype added) {
     m_layouts.follow(m_session->buffer());
-    notifyAccessibility(position, removed, added);
+    if (added > 0 && QAccessible::isActive()) {
+        if (added > view::AccessibleNotices::kMaxChange)
+            m_notices.changedWhole();
+        else
+            m_notices.inserted(m_session->boxPosition(position),
+                               lineEndsAsLf(m_session->buffer().text(position, added)));
+    }
 }
 
 void DocumentBox::followCursorChange() {
@@ -241,49 +255,25 @@ void DocumentBox::followCursorChange() {
     viewport()->update();
     if (m_session->position() != m_lastPosition) {
         m_lastPosition = m_session->position();
+        m_notices.caretMoved();
         emit cursorPositionChanged();
-        if (QAccessible::isActive()) {
-            QAccessibleTextCursorEvent event(this, int(m_session->boxPosition(m_lastPosition)));
-            QAccessible::updateAccessibility(&event);
-        }
     }
     emitSelectionIfChanged();
+    if (!m_session->isEditing())
+        m_notices.tell();
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
 }
 
 void DocumentBox::emitSelectionIfChanged() {
-    if (m_session->anchor() == m_lastAnchor && !m_session->hasSelection())
-        return;
+    // As a text box tells it: when a selection starts, changes or ends.
+    const bool had = m_lastAnchor != m_lastSelectionPosition;
+    const bool changed =
+        m_session->anchor() != m_lastAnchor || m_session->position() != m_lastSelectionPosition;
     m_lastAnchor = m_session->anchor();
-    emit selectionChanged();
-    if (QAccessible::isActive()) {
-        QAccessibleTextSelectionEvent event(
-            this, int(m_session->boxPosition(m_session->selectionStart())),
-            int(m_session->boxPosition(m_session->selectionEnd())));
-        event.setCursorPosition(int(m_session->boxPosition(m_session->position())));
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-void DocumentBox::notifyAccessibility(qsizetype position, qsizetype removed, qsizetype added) {
-    if (!QAccessible::isActive())
-        return;
-    // Offsets and texts as the screen reader counts them, each line end one "\n"; a change too
-    // large to hand over is told as a change of the whole text.
-    if (removed > 0 && m_removedAt >= 0 && added == 0) {
-        QAccessibleTextRemoveEvent event(this, int(m_removedAt), m_removedText);
-        QAccessible::updateAccessibility(&event);
-    } else if (added > 0 && removed == 0 && added <= kMaxAccessibleChange) {
-        const QString text = lineEndsAsLf(m_session->buffer().text(position, added));
-        QAccessibleTextInsertEvent event(this, int(m_session->boxPosition(position)), text);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        QAccessibleEvent event(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&event);
-    }
-    m_removedAt = -1;
-    m_removedText.clear();
+    m_lastSelectionPosition = m_session->position();
+    if (had != m_session->hasSelection() || (m_session->hasSelection() && changed))
+        emit selectionChanged();
 }
 
 // Layout
@@ -437,6 +427,14 @@ QRect DocumentBox::cursorRect() const {
     return rect.toRect();
 }
 
+QRectF DocumentBox::placeOf(qsizetype position) const {
+    const document::LineBuffer& buffer = m_session->buffer();
+    const qsizetype line = buffer.lineOf(position);
+    const view::LineLayout* layout = layoutOf(line);
+    const qreal x = layout->cursorToX(position - buffer.lineStart(line));
+    return QRectF(x - horizontalScrollBar()->value(), lineTop(line), 0, layout->height());
+}
+
 int DocumentBox::firstVisibleLine() const {
     return int(m_topLine);
 }
@@ -520,6 +518,8 @@ void DocumentBox::changeEvent(QEvent* event) {
 }
 
 bool DocumentBox::event(QEvent* event) {
+    // What an event does is told to a screen reader once it is done.
+    const view::HeldNotices held(m_notices);
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
         // The keys that the box handles itself are not taken by shortcuts of the same key.
@@ -852,10 +852,13 @@ void DocumentBox::redo() {
 }
 
 void DocumentBox::selectAll() {
-    // As in the stock box, selecting everything is no move of the caret for the page keys.
+    // As in the stock box, selecting everything is no move of the caret for the page keys, and
+    // a screen reader is told of the selection, not of a caret move.
+    const view::HeldNotices held(m_notices);
     const bool pageYValid = m_pageYValid;
     m_session->setSelection(0, m_session->buffer().length());
     m_pageYValid = pageYValid;
+    m_notices.caretMoved(false);
 }
 
 QMimeData* DocumentBox::createMimeDataFromSelection() const {
@@ -970,15 +973,8 @@ void DocumentBox::selectWordAt(qsizetype position) {
     const qsizetype line = buffer.lineOf(position);
     const qsizetype start = buffer.lineStart(line);
     const QStringView text = buffer.line(line);
-    qsizetype anchor = position;
-    const qsizetype wordStart = editing::startOfWord(text, position - start);
-    if (wordStart >= 0)
-        anchor = start + wordStart;
-    qsizetype end = anchor;
-    const qsizetype wordEnd = editing::endOfWord(text, anchor - start);
-    if (wordEnd >= 0)
-        end = start + wordEnd;
-    m_session->setSelection(anchor, end);
+    const editing::WordSpan word = editing::wordAt(text, position - start);
+    m_session->setSelection(start + word.start, start + word.end);
 }
 
 void DocumentBox::extendWordwise(qsizetype position, qreal mouseX) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/editing/editsession.h"
+#include "editor/view/accessiblenotices.h"
 #include "editor/view/layoutcache.h"
 
 #include <QAbstractScrollArea>
@@ -54,6 +55,8 @@ public:
 
     // The caret's rectangle in the viewport.
     QRect cursorRect() const;
+    // The place of the caret before `position` in the viewport, unrounded, without a width.
+    QRectF placeOf(qsizetype position) const;
     // The position in the buffer under a point of the viewport.
     qsizetype positionAt(QPointF point) const;
     int firstVisibleLine() const;
@@ -148,7 +151,6 @@ private:
     void commitPreedit();
     void restartBlinking();
     void emitSelectionIfChanged();
-    void notifyAccessibility(qsizetype position, qsizetype removed, qsizetype added);
 
     std::unique_ptr<editing::EditSession> m_session;
     struct AsideState {
@@ -195,12 +197,13 @@ private:
     int m_preeditCursor = 0;
     bool m_preeditCursorVisible = true;
 
-    // What a screen reader is told was removed: the characters as they were, and where.
-    QString m_removedText;
-    qsizetype m_removedAt = -1;
+    // What a screen reader is told of the edits and moves.
+    view::AccessibleNotices m_notices;
 
     qsizetype m_lastPosition = 0;
+    // The selection last told by selectionChanged().
     qsizetype m_lastAnchor = 0;
+    qsizetype m_lastSelectionPosition = 0;
 };
 
 } // namespace orv::editor::window

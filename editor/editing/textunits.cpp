@@ -1,0 +1,111 @@
+#include "editor/editing/textunits.h"
+
+#include "editor/editing/boundaries.h"
+
+#include <QTextBoundaryFinder>
+
+namespace orv::editor::editing {
+
+namespace {
+
+// The line that holds an offset: its number, the offset of its first character, its
+// characters, and whether it is the last line.
+struct LineAt {
+    qsizetype start;
+    QStringView text;
+    bool last;
+};
+
+LineAt lineAt(const document::LineBuffer& buffer, qsizetype offset) {
+    const qsizetype line = buffer.lineOf(buffer.positionFromLf(offset));
+    return {buffer.lfPosition(buffer.lineStart(line)), buffer.line(line),
+            line + 1 == buffer.lineCount()};
+}
+
+// The part of a line within kReach of `column`, and where it begins.
+struct Window {
+    qsizetype from;
+    QStringView text;
+};
+
+Window windowAround(QStringView line, qsizetype column) {
+    const qsizetype from = qMax<qsizetype>(0, column - kReach);
+    const qsizetype to = qMin(line.size(), column + kReach);
+    return {from, line.mid(from, to - from)};
+}
+
+TextSpan word(QStringView line, qsizetype column) {
+    const Window w = windowAround(line, column);
+    const WordSpan span = wordAt(w.text, column - w.from);
+    return {w.from + span.start, w.from + span.end};
+}
+
+// As a sentence finder cuts the line: from the sentence start at or before `column` to the
+// next boundary after that start.
+TextSpan sentence(QStringView line, qsizetype column) {
+    const Window w = windowAround(line, column);
+    const qsizetype at = column - w.from;
+    TextSpan span{w.from, w.from + w.text.size()};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, w.text);
+    finder.setPosition(at);
+    qsizetype previous = at;
+    if (!(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
+        previous = finder.toPreviousBoundary();
+    const qsizetype next = finder.toNextBoundary();
+    if (next != -1)
+        span.end = w.from + next;
+    if (previous != -1)
+        span.start = w.from + previous;
+    return span;
+}
+
+} // namespace
+
+TextSpan unitAt(const document::LineBuffer& buffer, qsizetype offset, TextUnit unit) {
+    if (unit == TextUnit::Whole)
+        return {0, buffer.lfLength()};
+    const LineAt line = lineAt(buffer, offset);
+    const qsizetype column = offset - line.start;
+    const qsizetype length = line.text.size();
+    TextSpan span;
+    switch (unit) {
+    case TextUnit::Character:
+        if (column < length)
+            return {offset, line.start + nextCharacter(line.text, column)};
+        return {offset, line.last ? offset : offset + 1};
+    case TextUnit::Word:
+        span = word(line.text, column);
+        break;
+    case TextUnit::Sentence:
+        span = sentence(line.text, column);
+        break;
+    case TextUnit::Paragraph:
+    case TextUnit::Line:
+    case TextUnit::Whole:
+        span = {0, length};
+        break;
+    }
+    return {line.start + span.start, line.start + span.end};
+}
+
+TextSpan unitBefore(const document::LineBuffer& buffer, qsizetype offset, TextUnit unit) {
+    const TextSpan at = unitAt(buffer, offset, unit);
+    return unitAt(buffer, at.start > 0 ? at.start - 1 : offset, unit);
+}
+
+TextSpan unitAfter(const document::LineBuffer& buffer, qsizetype offset, TextUnit unit) {
+    return unitAt(buffer, unitAt(buffer, offset, unit).end, unit);
+}
+
+QString lfText(const document::LineBuffer& buffer, qsizetype start, qsizetype end) {
+    const qsizetype from = buffer.positionFromLf(start);
+    const qsizetype to = buffer.positionFromLf(end);
+    if (to <= from)
+        return QString();
+    QString text = buffer.text(from, to - from);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace orv::editor::editing
