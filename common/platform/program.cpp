@@ -1,6 +1,8 @@
 #include "common/platform/program.h"
 
+#include "common/platform/messagebox.h"
 #include "common/platform/shortcutfilter.h"
+#include "common/textfile/originals.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
@@ -86,6 +89,16 @@ void endProgram() {
             w->hide(); // a window that refuses to close still goes
     }
     exitEventLoops();
+}
+
+void useOriginalsFolder(QWidget* window, const QString& folder) {
+    textfile::setOriginalsFolder(folder);
+    QTimer::singleShot(0, window, [window, folder] {
+        const QList<textfile::LeftOriginal> left = textfile::takeLeftOriginals(folder);
+        if (!left.isEmpty())
+            MsgBox(window, textfile::leftOriginalsNotice(left), textfile::kLeftOriginalsTitle,
+                   BoxWarning);
+    });
 }
 
 void setEndProgramHook(std::function<void()> hook) {

@@ -7,12 +7,18 @@
 #include <functional>
 
 class QApplication;
+class QWidget;
 
 namespace orv::platform {
 
 // Start-up of either program: Japanese texts for Qt's own dialogs, the user's locale, the font
 // substitutions and the priority of menu shortcuts over the focused element's keys.
 void setupApplication(QApplication& app);
+
+// Makes `folder` the place where this program's writes in place keep a file's old bytes until
+// the new ones are on the disk, and, once the event loop runs, tells the user in a box over
+// `window` of the copies that writes which never ended left there (each once).
+void useOriginalsFolder(QWidget* window, const QString& folder);
 
 // Ends the program at once: every window closes and the event loop stops. The calling handler
 // must return right after the call.

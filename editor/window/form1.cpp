@@ -89,6 +89,7 @@ Form1::Form1(QWidget* parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, keep);
     new orv::platform::FileDropTarget(
         this, [] { return true; }, [this](const QString& path) { openPath(path); });
+    orv::platform::useOriginalsFolder(this, keep::stateFolder() + QStringLiteral("/inplace"));
 }
 
 Form1::~Form1() = default;

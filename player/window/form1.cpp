@@ -74,6 +74,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
                                         screen->availableGeometry()));
     }
     m_Command2->setFocus();
+    // A report written in place keeps the old report among the reports kept for the user.
+    platform::useOriginalsFolder(this, testrun::keptReportsFolder());
 }
 
 Form1::~Form1() {

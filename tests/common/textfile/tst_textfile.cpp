@@ -1,4 +1,5 @@
 #include "common/codec/cp932.h"
+#include "common/textfile/originals.h"
 #include "common/textfile/textfile.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/testfiles.h"
@@ -149,7 +150,7 @@ private slots:
     void refusedAccess();
     void fullDiskNeverReplacesTheOldFile_data();
     void fullDiskNeverReplacesTheOldFile();
-    void writeInPlaceThatFailsMidwaySaysTheFileIsDamaged();
+    void writeInPlaceUnderASizeLimitChangesNothing();
     void onlyRegularFilesAreReadOrWritten_data();
     void onlyRegularFilesAreReadOrWritten();
     void replacedFileKeepsOwnerModeAndAttributes();
@@ -158,7 +159,9 @@ private slots:
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString originals() const { return m_state->filePath(u"inplace"_s); }
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_state;
 };
 
 void TestTextFile::init() {
@@ -169,7 +172,13 @@ void TestTextFile::init() {
     QVERIFY(QFile::setPermissions(
         m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                            QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    // Writes in place keep the old bytes in a folder of the state: whoever writes first makes
+    // it its own.
+    m_state = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_state->isValid());
+    QVERIFY(QFile::setPermissions(m_state->path(), QFile::Permissions(0x7777)));
 #endif
+    setOriginalsFolder(originals());
 }
 
 void TestTextFile::read_data() {
@@ -655,10 +664,10 @@ void TestTextFile::fullDiskNeverReplacesTheOldFile() {
 #endif
 }
 
-void TestTextFile::writeInPlaceThatFailsMidwaySaysTheFileIsDamaged() {
+void TestTextFile::writeInPlaceUnderASizeLimitChangesNothing() {
 #ifdef Q_OS_UNIX
-    // The folder refuses new files; the old file is longer than the file size limit, so the
-    // room is there but the write stops after the limit's 4 KiB.
+    // The folder refuses new files; the old file is longer than the file size limit, so its
+    // room is there, but the copy of its old bytes cannot be kept: it is not written at all.
     const QString folder = path(u"locked"_s);
     QVERIFY(QDir().mkdir(folder));
     const QString file = folder + u"/report.txt"_s;
@@ -683,8 +692,11 @@ void TestTextFile::writeInPlaceThatFailsMidwaySaysTheFileIsDamaged() {
     QVERIFY(!status.ok());
     QCOMPARE(status.failure().what, u"ファイルに書き込めませんでした。"_s);
     QCOMPARE(status.failure().reason,
-             u"ファイルが大きすぎます。元のファイルは書き換えの途中で壊れています。"_s);
-    QCOMPARE(readBytes(file).left(4096), QByteArray(4096, 'n'));
+             u"書き換える前の内容の控えを「%1」に保存できないため、ファイルは書き換えていません。"
+             u"ファイルが大きすぎます。"_s.arg(QDir::toNativeSeparators(originals())));
+    QCOMPARE(readBytes(file), QByteArray(8192, 'o'));
+    QCOMPARE(QDir(originals()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 #else
     QSKIP("needs a file size limit");
 #endif
