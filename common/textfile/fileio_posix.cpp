@@ -331,32 +331,13 @@ int nameNewFile(NewFile& file, const QByteArray& finalPath, Naming naming) {
     return error;
 }
 
-// Copies the whole file from one descriptor to the other, from their starts. 0 or errno.
+// Copies the whole file from one descriptor to the other, from their starts, through plain
+// reads and writes (whose every step a trace of the system calls shows). 0 or errno.
 int copyBytes(int from, int to, qint64 size, const QByteArray& toPath) {
     if (const int e = offer(Step::CopyOriginal, to, toPath, 0, size))
         return e;
-    qint64 done = 0;
-    bool kernelCopy = true;
-    QByteArray buffer;
-    while (done < size) {
-        if (kernelCopy) {
-            loff_t in = loff_t(done), out = loff_t(done);
-            const ssize_t n = ::copy_file_range(from, &in, to, &out,
-                                                size_t(qMin<qint64>(size - done, 1 << 30)), 0);
-            if (n > 0) {
-                done += n;
-                continue;
-            }
-            if (n == 0)
-                return EIO; // the file became shorter meanwhile
-            if (errno == EINTR)
-                continue;
-            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
-                errno != EBADF)
-                return errno;
-            kernelCopy = false;
-            buffer.resize(1 << 20);
-        }
+    QByteArray buffer(qsizetype(qBound(qint64(4096), size, qint64(1) << 20)), Qt::Uninitialized);
+    for (qint64 done = 0; done < size;) {
         const ssize_t got = ::pread(from, buffer.data(),
                                     size_t(qMin<qint64>(buffer.size(), size - done)), off_t(done));
         if (got < 0 && errno == EINTR)
@@ -364,7 +345,7 @@ int copyBytes(int from, int to, qint64 size, const QByteArray& toPath) {
         if (got < 0)
             return errno;
         if (got == 0)
-            return EIO;
+            return EIO; // the file became shorter meanwhile
         if (const int e = writeAll(to, toPath, buffer.constData(), got, done))
             return e;
         done += got;
@@ -385,6 +366,8 @@ int privateFolder(const QByteArray& folder) {
                 return e;
         if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
             return errno;
+        // A new folder lasts only once the folder that holds it is synced.
+        syncFolder(parent);
         if (::lstat(folder.constData(), &st) != 0)
             return errno;
     }

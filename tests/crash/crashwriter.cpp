@@ -9,6 +9,7 @@
 //                                           folder counts as written
 // Once the write has returned, "crashwriter: written" goes to standard output in one write():
 // from there on the write has said that it is done. The exit status is 0 when it succeeded.
+#include "common/textfile/originals.h"
 #include "editor/document/document.h"
 #include "editor/keep/keeprules.h"
 #include "editor/keep/safetynet.h"
@@ -107,6 +108,9 @@ int main(int argc, char** argv) {
         host.dir = args[2];
         host.name = args[3];
         host.text = textOf(args[4].toLongLong(), 2);
+        // Where the editor keeps the old bytes of a file it writes in place.
+        orv::textfile::setOriginalsFolder(orv::editor::keep::stateFolder() +
+                                          QStringLiteral("/inplace"));
         return written(reason(orv::editor::document::saveDocument(host)));
     }
     if (args.size() == 3 && args[1] == QLatin1String("unsaved")) {
@@ -123,6 +127,7 @@ int main(int argc, char** argv) {
         Test host;
         host.folder = args[2];
         host.file = args[3];
+        orv::textfile::setOriginalsFolder(orv::player::testrun::keptReportsFolder());
         orv::player::testrun::loadQuiz(host);
         orv::player::testrun::startTest(host);
         while (!host.ended && host.failure.isEmpty()) {
