@@ -3,6 +3,7 @@
 #include "common/platform/scaledbold.h"
 #include "common/textfile/diskpath.h"
 #include "player/about/version.h"
+#include "player/check/checkcommand.h"
 #include "player/window/form1.h"
 
 #include <QApplication>
@@ -19,6 +20,9 @@ int main(int argc, char* argv[]) {
     // system is opened.
     const orv::cli::Outcome early = orv::cli::parseBeforeDisplay(
         program, orv::cli::rawArguments(argc, argv), japanese, orv::textfile::currentFolder());
+    if (early.kind == orv::cli::Outcome::Kind::Check)
+        return orv::player::check::finish(
+            orv::player::check::runCheck(early.checked, orv::textfile::currentFolder(), japanese));
     if (early.kind != orv::cli::Outcome::Kind::Start)
         return orv::cli::finish(early);
 

@@ -32,12 +32,13 @@ QString usage(const Program& p, bool ja) {
                           : QString(),
                  p.aboutJa,
                  p.checks
-                     ? QStringLiteral("  -c, --check    %1を窓を開かずに調べ、見つけた問題を 1 行に"
-                                      "1 つずつ表示します\n"
-                                      "                 （フォルダーならその中の .orv すべて）。"
-                                      "終了コードは、\n"
-                                      "                 問題なし 0、エラーあり 1、読めないファイ"
-                                      "ルあり 2 です。\n")
+                     ? QStringLiteral(
+                           "  -c, --check    窓を開かずに%1を調べ（フォルダーならその中の .orv "
+                           "すべて）、\n"
+                           "                 見つけた問題を 1 行に 1 つずつ表示します。"
+                           "終了コードは、\n"
+                           "                 問題なし 0、エラーあり 1、読めないファイ"
+                           "ルあり 2 です。\n")
                            .arg(p.fileJa)
                      : QString());
     }
@@ -100,7 +101,7 @@ Program player(const QString& version) {
                        "ファイルを指定しないときは、今のフォルダーを開きます。"),
         QStringLiteral("Opens the folder of the quiz file (.orv) and loads the quiz.\n"
                        "Without a file, the player opens the current folder."),
-        false};
+        true};
 }
 
 Program editor(const QString& version) {

@@ -52,42 +52,82 @@ bool QuizIndex::parseNumbered(QStringView marker, Kind& kind, quint64& n) {
     return true;
 }
 
+namespace {
+
+// QuizIndex::markerAt(), inline for the index's own pass.
+inline QuizIndex::MarkerAt classify(QStringView view, qsizetype at) {
+    QuizIndex::MarkerAt found;
+    const qsizetype size = view.size();
+    if (at < 0 || at + 1 >= size || view[at] != u'#') {
+        return found;
+    }
+    const QChar next = view[at + 1];
+    if (next == u't' || next == u'm') {
+        // The four fixed markers differ in their second or third character: at most one
+        // starts here.
+        for (std::size_t i = 0; i < kFixed.size(); ++i) {
+            if (view.sliced(at).startsWith(kFixed[i])) {
+                found.kind = QuizIndex::MarkerAt::Fixed;
+                found.fixed = int(i);
+                found.length = kFixed[i].size();
+                return found;
+            }
+        }
+        return found;
+    }
+    if (!isDigit(next) || next == u'0') {
+        return found;
+    }
+    qsizetype j = at + 1;
+    quint64 n = 0;
+    while (j < size && isDigit(view[j])) {
+        if (j - at <= kMaxDigits) {
+            n = n * 10 + (view[j].unicode() - u'0');
+        }
+        ++j;
+    }
+    // j is past the digits; the marker needs one more character after them.
+    if (j - at - 1 > kMaxDigits || j >= size) {
+        return found;
+    }
+    if (view[j] == u'a') {
+        found.kind = QuizIndex::MarkerAt::Answer;
+        found.length = j + 1 - at;
+    } else if (view[j] == u'q' && j + 1 < size && view[j + 1] == u':') {
+        found.kind = QuizIndex::MarkerAt::Question;
+        found.length = j + 2 - at;
+    } else {
+        return found;
+    }
+    found.number = n;
+    return found;
+}
+
+} // namespace
+
+QuizIndex::MarkerAt QuizIndex::markerAt(QStringView text, qsizetype at) {
+    return classify(text, at);
+}
+
 QuizIndex::QuizIndex(const QString& text) : m_text(text) {
     const QStringView view(m_text);
-    const qsizetype size = view.size();
     for (qsizetype at = detail::indexOfChar(view, u'#', 0); at >= 0;
          at = detail::indexOfChar(view, u'#', at + 1)) {
-        if (at + 1 >= size) {
+        const MarkerAt found = classify(view, at);
+        switch (found.kind) {
+        case MarkerAt::None:
             break;
-        }
-        const QChar next = view[at + 1];
-        if (next == u't' || next == u'm') {
-            for (std::size_t i = 0; i < kFixed.size(); ++i) {
-                if (m_fixed[i] < 0 && view.sliced(at).startsWith(kFixed[i])) {
-                    m_fixed[i] = at;
-                }
+        case MarkerAt::Fixed:
+            if (m_fixed[found.fixed] < 0) {
+                m_fixed[found.fixed] = at;
             }
-            continue;
-        }
-        if (!isDigit(next) || next == u'0') {
-            continue;
-        }
-        qsizetype j = at + 1;
-        quint64 n = 0;
-        while (j < size && isDigit(view[j])) {
-            if (j - at <= kMaxDigits) {
-                n = n * 10 + (view[j].unicode() - u'0');
-            }
-            ++j;
-        }
-        // j is past the digits; the marker needs one more character after them.
-        if (j - at - 1 > kMaxDigits || j >= size) {
-            continue;
-        }
-        if (view[j] == u'a') {
-            record(Answer, n, at);
-        } else if (view[j] == u'q' && j + 1 < size && view[j + 1] == u':') {
-            record(Question, n, at);
+            break;
+        case MarkerAt::Question:
+            record(Question, found.number, at);
+            break;
+        case MarkerAt::Answer:
+            record(Answer, found.number, at);
+            break;
         }
     }
     for (auto& dense : m_dense) {

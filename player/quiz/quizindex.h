@@ -27,6 +27,19 @@ public:
     QuizIndex() = default; // the index of the empty text
     explicit QuizIndex(const QString& text);
 
+    // The marker that starts at the 0-based position at of the text, as the index sees the
+    // markers: one of the fixed ones, or "#" n "a" or "#" n "q:" with n written as the player
+    // writes it. A marker's first occurrence is the first position at which this finds it; a
+    // check of the text walks every occurrence with it.
+    struct MarkerAt {
+        enum Kind { None, Fixed, Question, Answer };
+        Kind kind = None;
+        int fixed = -1;       // Fixed: 0 "#title", 1 "#teacher", 2 "#mtitle:", 3 "#mwindow:"
+        quint64 number = 0;   // Question, Answer
+        qsizetype length = 0; // the marker's characters
+    };
+    static MarkerAt markerAt(QStringView text, qsizetype at);
+
     // The text indexed; it shares the storage of the string it was built from.
     const QString& text() const { return m_text; }
     // Whether this is the index of that very string (the same storage, not only equal text;

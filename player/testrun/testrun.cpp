@@ -5,6 +5,7 @@
 #include "common/keep/keptcopy.h"
 #include "common/textfile/textfile.h"
 #include "player/quiz/extractfield.h"
+#include "player/testrun/quizentries.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,8 +23,6 @@ using quiz::Field;
 using quiz::Terminator;
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kHeaderError = QStringLiteral("ヘッダ部読みこみエラー");
-const QString kMainError = QStringLiteral("メイン部読みこみエラー");
 
 QString joinPath(const QString& folder, const QString& name) {
     // Always one separator before the name; at a root the two in a row name the same file.
@@ -37,12 +36,9 @@ void failFormat(TestHost& host, const QString& text, const QString& title) {
 }
 
 // Reports a value whose terminator is missing and ends the program.
-void failUnterminated(TestHost& host, const QString& marker, Terminator terminator,
+void failUnterminated(TestHost& host, QStringView marker, Terminator terminator,
                       const QString& title) {
-    const QString text = terminator == Terminator::CrLf
-                             ? QStringLiteral("「%1」の値の後に改行がありません。").arg(marker)
-                             : QStringLiteral("「%1」の値の後に「;」がありません。").arg(marker);
-    failFormat(host, text, title);
+    failFormat(host, unterminatedText(marker, terminator), title);
 }
 
 // One value taken from the quiz text. A value without its terminator has been reported and the
@@ -75,16 +71,16 @@ TakenView taken(TestHost& host, quiz::FieldView field, MarkerText marker, Termin
     return {};
 }
 
-Taken take(TestHost& host, const quiz::QuizIndex& index, const QString& marker, qsizetype offset,
-           Terminator terminator, const QString& errorTitle) {
-    const Field field = index.extract(marker, offset, terminator);
+Taken take(TestHost& host, const quiz::QuizIndex& index, const Entry& entry,
+           const QString& errorTitle) {
+    const Field field = index.extract(entry.marker, entry.offset, entry.terminator);
     switch (field.kind) {
     case Field::Found:
         return {false, field.value};
     case Field::Absent:
         break;
     case Field::Unterminated:
-        failUnterminated(host, marker, terminator, errorTitle);
+        failUnterminated(host, entry.marker, entry.terminator, errorTitle);
         return {true, std::nullopt};
     }
     return {};
@@ -235,26 +231,24 @@ void loadQuiz(TestHost& host) {
     host.setQuizIndex(quiz::QuizIndex(quizText));
     const QuizLookup index(host);
 
-    const auto title =
-        take(host, *index, QStringLiteral("#title"), 7, Terminator::CrLf, kHeaderError);
+    const auto title = take(host, *index, kTitleEntry, headerErrorTitle());
     if (title.stop) {
         return;
     }
     if (!title.value) {
-        failFormat(host, QStringLiteral("タイトルがありません。(#title error)"), kHeaderError);
+        failFormat(host, noTitleText(), headerErrorTitle());
         return;
     }
     host.setTitle(*title.value);
     host.setReportText(QStringLiteral("問題ファイル") + fileName + QStringLiteral("の成績") +
                        kCrLf + QStringLiteral("タイトル：") + host.title());
 
-    const auto author =
-        take(host, *index, QStringLiteral("#teacher"), 9, Terminator::CrLf, kHeaderError);
+    const auto author = take(host, *index, kAuthorEntry, headerErrorTitle());
     if (author.stop) {
         return;
     }
     if (!author.value) {
-        failFormat(host, QStringLiteral("作者名がありません。(#teacher error)"), kHeaderError);
+        failFormat(host, noAuthorText(), headerErrorTitle());
         return;
     }
     host.setAuthor(*author.value);
@@ -264,13 +258,11 @@ void loadQuiz(TestHost& host) {
 void startTest(TestHost& host) {
     const QuizLookup index(host);
 
-    const auto messageTitle =
-        take(host, *index, QStringLiteral("#mtitle:"), 8, Terminator::CrLf, kMainError);
+    const auto messageTitle = take(host, *index, kMessageTitleEntry, mainErrorTitle());
     if (messageTitle.stop) {
         return;
     }
-    const auto message =
-        take(host, *index, QStringLiteral("#mwindow:"), 9, Terminator::Semicolon, kMainError);
+    const auto message = take(host, *index, kMessageEntry, mainErrorTitle());
     if (message.stop) {
         return;
     }
@@ -280,12 +272,12 @@ void startTest(TestHost& host) {
                          core::BoxPlain);
     }
 
-    const auto question = takeQuestion(host, *index, 1, kMainError);
+    const auto question = takeQuestion(host, *index, 1, mainErrorTitle());
     if (question.stop) {
         return;
     }
     if (!question.found) {
-        failFormat(host, QStringLiteral("問題データがありません。(#nq error)"), kMainError);
+        failFormat(host, noQuestionText(), mainErrorTitle());
         return;
     }
     host.setQuestion(question.value);
@@ -298,12 +290,12 @@ void answer(TestHost& host) {
     if (!n) {
         return;
     }
-    const auto right = takeAnswer(host, *index, *n, kMainError);
+    const auto right = takeAnswer(host, *index, *n, mainErrorTitle());
     if (right.stop) {
         return;
     }
     if (!right.found) {
-        failFormat(host, QStringLiteral("解答データがありません。(#na error)"), kMainError);
+        failFormat(host, noAnswerText(), mainErrorTitle());
         return;
     }
 
@@ -322,7 +314,7 @@ void answer(TestHost& host) {
     if (!m) {
         return;
     }
-    const auto next = takeQuestion(host, *index, *m, kMainError);
+    const auto next = takeQuestion(host, *index, *m, mainErrorTitle());
     if (next.stop) {
         return;
     }

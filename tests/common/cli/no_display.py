@@ -1,11 +1,13 @@
 """The command line of both programs with no display at all: every answer that is not the window
-(the usage, the version, a command line that is not understood) comes without opening the window
-system, also when one of Qt's own options asks for a platform that needs a display."""
+(the usage, the version, a command line that is not understood, orvello --check) comes without
+opening the window system, also when one of Qt's own options asks for a platform that needs a
+display."""
 
 import argparse
 import os
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 # program, arguments, Japanese locale, exit status, first line of standard error (None: empty)
@@ -14,6 +16,7 @@ MISUSE = [
     ("orvello", ["-x", "a.orv"], True, 2, "orvello: 「-x」というオプションはありません。"),
     ("orvello", ["-platform", "xcb", "--bogus"], False, 2, "orvello: unknown option '--bogus'"),
     ("orvello", ["a.orv", "b.orv"], False, 2, "orvello: only one file can be given"),
+    ("orvello", ["--check"], True, 2, "orvello: 調べる問題ファイルかフォルダーを指定してください。"),
     ("kardo", ["--bogus"], True, 2, "kardo: 「--bogus」というオプションはありません。"),
     ("kardo", ["--display", ":99", "-q"], False, 2, "kardo: unknown option '-q'"),
 ]
@@ -72,9 +75,25 @@ def main():
         expect(out.startswith(first), f"{what}: {out!r}")
         expect(err == "", f"{what}: printed {err!r} to standard error")
 
+    # --check on a folder of quizzes, one of them broken: its lines, and status 1.
+    with tempfile.TemporaryDirectory() as scratch:
+        folder = Path(scratch)
+        for example in sorted((parser.parse_args().source / "examples").glob("*.orv")):
+            (folder / example.name).write_bytes(example.read_bytes())
+        (folder / "broken.orv").write_bytes("#title:題\r\n#teacher:作者\r\n#1q:問;\r\n".encode("cp932"))
+        for japanese in (False, True):
+            code, out, err = run(build, "orvello", ["-platform", "xcb", "--check", str(folder)],
+                                 japanese)
+            lines = out.splitlines()
+            expect(code == 1, f"--check: exit status {code}; stderr {err!r}")
+            expect(len(lines) == 2 + len(list(folder.glob("*.orv"))) - 1 and
+                   lines[0].startswith(f"{folder}/broken.orv:3:1: error: ") and
+                   ("(#na error)" in lines[0]), f"--check: {out!r}")
+            expect(err == "", f"--check: printed {err!r} to standard error")
+
     for failure in failures:
         print("FAIL:", failure)
-    print(f"{len(MISUSE) + len(ANSWERS)} command lines run without a display, "
+    print(f"{len(MISUSE) + len(ANSWERS) + 2} command lines run without a display, "
           f"{len(failures)} failures")
     return 1 if failures else 0
 

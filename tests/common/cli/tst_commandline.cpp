@@ -30,6 +30,8 @@ private slots:
     void early();
     void locale_data();
     void locale();
+    void check_data();
+    void check();
     void bothPrograms();
     void namesOnDisk_data();
     void namesOnDisk();
@@ -98,6 +100,7 @@ void tst_CommandLine::answers() {
         // Both options are explained, in the locale's language.
         QVERIFY(o.standardOutput.contains(QStringLiteral("--help")));
         QVERIFY(o.standardOutput.contains(QStringLiteral("--version")));
+        QVERIFY(o.standardOutput.contains(QStringLiteral("orvello --check")));
         QCOMPARE(o.standardOutput.contains(QStringLiteral("終了します")), japanese);
     }
 }
@@ -115,6 +118,10 @@ void tst_CommandLine::misuse_data() {
                                << "orvello: only one file can be given";
     QTest::newRow("an empty name")
         << QStringList{""} << true << QStringLiteral("orvello: ファイル名が空です。");
+    QTest::newRow("--check without a file")
+        << QStringList{"--check"} << false << "orvello: --check needs a quiz file or a folder";
+    QTest::newRow("--check with an empty name") << QStringList{"-c", "a.orv", ""} << true
+                                                << QStringLiteral("orvello: ファイル名が空です。");
 }
 
 void tst_CommandLine::misuse() {
@@ -187,12 +194,40 @@ void tst_CommandLine::locale() {
     QCOMPARE(orv::cli::prefersJapanese(QLocale(name)), japanese);
 }
 
+void tst_CommandLine::check_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("checked"); // as given, in order
+    QTest::newRow("--check, files and folders")
+        << QStringList{"--check", "a.orv", "../quizzes/", "b"}
+        << QStringList{"a.orv", "../quizzes/", "b"};
+    QTest::newRow("-c after the files") << QStringList{"a.orv", "-c"} << QStringList{"a.orv"};
+    QTest::newRow("among Qt's options")
+        << QStringList{"-platform", "xcb", "-c", "日本語.orv"} << QStringList{"日本語.orv"};
+    QTest::newRow("a name that begins with a dash, after --")
+        << QStringList{"-c", "--", "-odd.orv"} << QStringList{"-odd.orv"};
+}
+
+void tst_CommandLine::check() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, checked);
+    const Outcome o = orv::cli::parseBeforeDisplay(kPlayer, arguments, false, kFolder);
+    QCOMPARE(o.kind, Outcome::Kind::Check);
+    QCOMPARE(o.checked, checked);
+    QVERIFY(o.standardOutput.isEmpty() && o.standardError.isEmpty());
+    // The editor has no --check.
+    const Outcome kardo = orv::cli::parse(orv::cli::editor(QStringLiteral("1.0.0")),
+                                          {"--check", "a.orv"}, false, kFolder);
+    QCOMPARE(kardo.kind, Outcome::Kind::Exit);
+    QCOMPARE(kardo.exitCode, 2);
+}
+
 void tst_CommandLine::bothPrograms() {
     const orv::cli::Program kardo = orv::cli::editor(QStringLiteral("1.0.0"));
     const Outcome v = orv::cli::parse(kardo, {"--version"}, false, kFolder);
     QCOMPARE(v.standardOutput, QStringLiteral("kardo version 1.0.0\n"));
     const Outcome h = orv::cli::parse(kardo, {"--help"}, true, kFolder);
     QVERIFY(h.standardOutput.startsWith(QStringLiteral("使い方: kardo [オプション] [ファイル]\n")));
+    QVERIFY(!h.standardOutput.contains(QStringLiteral("--check")));
     const Outcome open = orv::cli::parse(kardo, {"notes.txt"}, true, kFolder);
     QCOMPARE(open.file, QStringLiteral("/home/user/quizzes/notes.txt"));
 }
