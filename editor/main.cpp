@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
     const bool minimized = orv::platform::takeStartMinimizedRequest();
     orv::editor::window::Form1 window;
     // The end of the session ends the editor as its quit command does.
-    orv::editor::window::endOnSignals([] { orv::platform::endProgram(); });
+    orv::editor::window::endOnSignals([&window] { window.endSession(); });
     if (minimized)
         window.showMinimized();
     else

@@ -24,7 +24,8 @@ QString documentPath(const QString& folder, const QString& fileName) {
     return folder + QLatin1Char('/') + fileName;
 }
 
-orv::core::Status openDocument(DocumentHost& host, OpenForm form) {
+orv::core::Status openDocument(DocumentHost& host, OpenForm form,
+                               const std::function<orv::core::Status()>& beforeReplacing) {
     if (form == OpenForm::Menu)
         host.setDocumentAside();
     const QString path = documentPath(host.folder(), host.fileName());
@@ -33,6 +34,10 @@ orv::core::Status openDocument(DocumentHost& host, OpenForm form) {
 
     auto kept = std::make_shared<orv::textfile::KeptBytes>();
     orv::core::Result<QString> text = orv::textfile::ReadTextFile(path, kept.get());
+    if (text && beforeReplacing) {
+        if (orv::core::Status ready = beforeReplacing(); !ready)
+            text = ready.failure();
+    }
     if (!text) {
         if (form == OpenForm::Menu)
             host.restoreDocument();

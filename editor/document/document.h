@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The editor's document files: the document path, Open, Save and the window caption, as
@@ -67,7 +68,10 @@ enum class OpenForm {
 
 // Reads the file at the document path into the document and names it in the caption. On
 // failure the document and the caption are what they were before, and the failure comes back.
-orv::core::Status openDocument(DocumentHost& host, OpenForm form);
+// `beforeReplacing`, when given, runs once the file has been read, before the document is
+// replaced; its failure stops the Open in the same way.
+orv::core::Status openDocument(DocumentHost& host, OpenForm form,
+                               const std::function<orv::core::Status()>& beforeReplacing = {});
 
 // Writes the document to the document path and names it in the caption. On failure the
 // caption is what it was before (the file is left whole by the writing) and the failure comes

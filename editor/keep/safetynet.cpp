@@ -1,6 +1,7 @@
 #include "editor/keep/safetynet.h"
 
 #include "common/keep/keptcopy.h"
+#include "common/keep/privatefolder.h"
 #include "common/textfile/textfile.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QLockFile>
 
 #include <cstdio>
+#include <utility>
 
 namespace orv::editor::keep {
 
@@ -27,7 +29,8 @@ QString unsavedName(int place) {
 SafetyNet::SafetyNet(std::function<QString()> text, std::function<QString()> fileName,
                      QObject* parent)
     : QObject(parent), m_text(std::move(text)), m_fileName(std::move(fileName)),
-      m_now([] { return QDateTime::currentDateTime(); }), m_folder(stateFolder()) {
+      m_now([] { return QDateTime::currentDateTime(); }) {
+    setFolder(stateFolder());
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &SafetyNet::writeUnsaved);
 }
@@ -39,6 +42,8 @@ SafetyNet::~SafetyNet() {
 void SafetyNet::setFolder(const QString& folder) {
     releaseUnsavedPlace(false);
     m_folder = folder;
+    m_stateInUse = folder;
+    m_discardedInUse = folder + QLatin1Char('/') + kDiscarded;
 }
 
 void SafetyNet::setClock(std::function<QDateTime()> now) {
@@ -46,7 +51,7 @@ void SafetyNet::setClock(std::function<QDateTime()> now) {
 }
 
 QString SafetyNet::discardedFolder() const {
-    return m_folder + QLatin1Char('/') + kDiscarded;
+    return m_discardedInUse;
 }
 
 QString SafetyNet::unsavedPath() const {
@@ -79,14 +84,55 @@ void SafetyNet::keepDiscarded() {
 }
 
 void SafetyNet::keepDiscarded(const QString& text) {
-    m_timer.stop();
+    m_refusal.reset();
     if (!m_baseline.differs(text)) {
-        m_baseline.reset(text);
-        removeUnsaved();
+        discarded(text, true);
         return;
     }
+    const orv::core::Status kept = writeDiscardedCopy(text, m_fileName());
+    if (!kept)
+        warn(QStringLiteral("破棄した文書の控えを保存できませんでした: %1: %2")
+                 .arg(QDir::toNativeSeparators(kept.failure().path), kept.failure().reason));
+    discarded(text, kept.ok());
+}
+
+orv::core::Status SafetyNet::keepBeforeDiscarding(Discard command) {
+    if (m_baseline.hasEdits())
+        return keepBeforeDiscarding(command, m_text());
+    m_refusal.reset();
+    m_timer.stop();
+    return orv::core::success();
+}
+
+orv::core::Status SafetyNet::keepBeforeDiscarding(Discard command, const QString& text) {
+    const std::optional<Refusal> refused = std::exchange(m_refusal, std::nullopt);
+    if (!m_baseline.differs(text)) {
+        discarded(text, true);
+        return orv::core::success();
+    }
+    const orv::core::Status kept = writeDiscardedCopy(text, m_fileName());
+    if (kept) {
+        discarded(text, true);
+        return kept;
+    }
+    const Refusal refusal{command, text.size(), qHash(text, size_t(0))};
+    if (refused && refused->command == refusal.command && refused->size == refusal.size &&
+        refused->digest == refusal.digest) {
+        warn(QStringLiteral("文書の控えを保存しないまま破棄しました: %1: %2")
+                 .arg(QDir::toNativeSeparators(kept.failure().path), kept.failure().reason));
+        discarded(text, false);
+        return orv::core::success();
+    }
+    m_refusal = refusal;
+    return orv::core::Failure{
+        QStringLiteral("文書の控えを保存できなかったため、文書を消さずにそのまま残しました。"),
+        kept.failure().path, kept.failure().reason};
+}
+
+void SafetyNet::discarded(const QString& text, bool copyKept) {
+    m_timer.stop();
     m_baseline.reset(text);
-    if (writeDiscardedCopy(text, m_fileName())) {
+    if (copyKept) {
         removeUnsaved();
     } else {
         // The unsaved copy may be the only other copy of the text: it stays as it is, as one
@@ -126,23 +172,38 @@ void SafetyNet::waitForWrites() {
         m_writing.get();
 }
 
-bool SafetyNet::makeFolders() {
-    if (!orv::keep::makePrivateFolder(m_folder) ||
-        !orv::keep::makePrivateFolder(discardedFolder())) {
-        warn(QStringLiteral("文書の控えのフォルダーを作れませんでした: %1")
-                 .arg(QDir::toNativeSeparators(discardedFolder())));
-        return false;
+orv::core::Status SafetyNet::makeFolders() {
+    // A folder that another user could read or change is never written into: a fresh one of
+    // this user's own takes its place, and the user is told once.
+    const orv::core::Result<orv::keep::UsableFolder> state =
+        orv::keep::usablePrivateFolder(m_folder);
+    if (!state)
+        return state.failure();
+    m_stateInUse = state.value().path;
+    const orv::core::Result<orv::keep::UsableFolder> discarded =
+        orv::keep::usablePrivateFolder(m_stateInUse + QLatin1Char('/') + kDiscarded);
+    if (!discarded)
+        return discarded.failure();
+    m_discardedInUse = discarded.value().path;
+    for (const QString& notice : {state.value().notice, discarded.value().notice}) {
+        if (!notice.isEmpty()) {
+            warn(notice);
+            emit noticed(notice);
+        }
     }
-    return true;
+    return orv::core::success();
 }
 
 bool SafetyNet::claimUnsavedPlace() {
     if (m_lock)
         return true;
-    if (!makeFolders())
+    if (const orv::core::Status made = makeFolders(); !made) {
+        warn(QStringLiteral("編集中の文書の控えを保存できませんでした: %1: %2")
+                 .arg(QDir::toNativeSeparators(made.failure().path), made.failure().reason));
         return false;
+    }
     for (int place = 1; place <= kUnsavedPlaces; ++place) {
-        const QString path = m_folder + QLatin1Char('/') + unsavedName(place);
+        const QString path = m_stateInUse + QLatin1Char('/') + unsavedName(place);
         auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
         // Held as long as this editor runs; a lock whose editor has ended is taken over.
         lock->setStaleLockTime(0);
@@ -161,7 +222,7 @@ bool SafetyNet::claimUnsavedPlace() {
         return true;
     }
     warn(QStringLiteral("編集中の文書の控えの場所がありません: %1")
-             .arg(QDir::toNativeSeparators(m_folder)));
+             .arg(QDir::toNativeSeparators(m_stateInUse)));
     return false;
 }
 
@@ -182,18 +243,15 @@ void SafetyNet::removeUnsaved() {
                  .arg(QDir::toNativeSeparators(m_unsavedPath)));
 }
 
-bool SafetyNet::writeDiscardedCopy(const QString& text, const QString& nameSource) {
-    if (!makeFolders())
-        return false;
+orv::core::Status SafetyNet::writeDiscardedCopy(const QString& text, const QString& nameSource) {
+    if (const orv::core::Status made = makeFolders(); !made)
+        return made;
     const orv::core::Result<QString> kept =
         orv::keep::writeNewCopy(discardedFolder(), m_now(), nameSource, text);
-    if (!kept) {
-        warn(QStringLiteral("破棄した文書の控えを保存できませんでした: %1: %2")
-                 .arg(QDir::toNativeSeparators(kept.failure().path), kept.failure().reason));
-        return false;
-    }
+    if (!kept)
+        return kept.failure();
     prune();
-    return true;
+    return orv::core::success();
 }
 
 bool SafetyNet::moveAmongDiscarded(const QString& path, const QDateTime& time,

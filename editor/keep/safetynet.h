@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/core/result.h"
 #include "editor/keep/keeprules.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 class QLockFile;
 
@@ -19,8 +21,10 @@ namespace orv::editor::keep {
 // The editor's safety net. Before a changed document is discarded, it keeps a copy in the
 // folder of discarded texts; while a changed document is open, it keeps it in an unsaved copy,
 // written again shortly after edits, so that a crash loses at most the last moments. Copies
-// hold the bytes that a Save would write. Nothing of this shows: a copy that cannot be written
-// is reported on standard error, and the command goes on.
+// hold the bytes that a Save would write. Nothing of this shows while it works. A copy of a text
+// that a command would discard and that cannot be written stops the command
+// (keepBeforeDiscarding); where nobody can be asked (the end of the session), and for the
+// unsaved copy, it is reported on standard error.
 //
 // The unsaved copy is "unsaved.txt" in the editor's state folder; a second editor running at
 // the same time uses "unsaved 2.txt", and so on (each held by a lock file). A copy that an
@@ -29,6 +33,16 @@ namespace orv::editor::keep {
 class SafetyNet : public QObject {
     Q_OBJECT
 public:
+    // The user's commands that discard the document. A command whose copy could not be kept
+    // goes ahead when it is given again for the same text.
+    enum class Discard {
+        End, // F4, the close box
+        New, // Delete, the New button
+        ClearAll,
+        Open,
+        Replace, // the usage and support texts
+    };
+
     // `text` gives the document as a Save would write it, `fileName` the file name box's text.
     SafetyNet(std::function<QString()> text, std::function<QString()> fileName,
               QObject* parent = nullptr);
@@ -38,6 +52,8 @@ public:
     void setFolder(const QString& folder);
     void setClock(std::function<QDateTime()> now);
 
+    // Where discarded texts go: discarded/ in the state folder, or the folder that took its
+    // place (once the net has written a copy).
     QString discardedFolder() const;
     // The unsaved copy's path: empty until this editor has taken its place.
     QString unsavedPath() const;
@@ -59,6 +75,15 @@ public:
     // The same with the current document.
     void keepDiscarded();
 
+    // Before the user's `command` discards the document `text`: keeps a copy as keepDiscarded
+    // does and gives success when the command may go on. When the copy cannot be written the
+    // failure comes back (what: the document is left as it is; path and reason: the copy's) and
+    // the document stays as it was, its unsaved copy too; the same command given again for the
+    // same text tries once more and then goes on without a copy.
+    orv::core::Status keepBeforeDiscarding(Discard command, const QString& text);
+    // The same with the current document.
+    orv::core::Status keepBeforeDiscarding(Discard command);
+
     // Writes the unsaved copy now, or removes it when the document needs none. The text is
     // taken and compared here; its writing goes on beside the event loop, so that a large
     // text does not stop the window.
@@ -66,13 +91,22 @@ public:
     // Waits until an unsaved copy that is being written is on the disk.
     void waitForWrites();
 
+signals:
+    // The state folder was passed over (another user's, or open to others): the text says why
+    // and where the copies go instead. Once a process.
+    void noticed(const QString& text);
+
 private:
-    bool makeFolders();
+    // Makes the state folder and the folder of discarded texts, or the owner-only folders
+    // that take their places.
+    orv::core::Status makeFolders();
     // Takes a place for the unsaved copy; moves a copy left there by an ended editor aside.
     bool claimUnsavedPlace();
     void releaseUnsavedPlace(bool removeCopy);
     // Writes `text` as a new copy among the discarded texts, then prunes them.
-    bool writeDiscardedCopy(const QString& text, const QString& nameSource);
+    orv::core::Status writeDiscardedCopy(const QString& text, const QString& nameSource);
+    // The text is discarded now: it needs no copy any more, nor does the unsaved copy.
+    void discarded(const QString& text, bool copyKept);
     // Moves the file at `path` among the discarded texts under a new name.
     bool moveAmongDiscarded(const QString& path, const QDateTime& time, const QString& nameSource);
     void prune();
@@ -83,12 +117,22 @@ private:
     std::function<QString()> m_fileName;
     std::function<QDateTime()> m_now;
     QString m_folder;
+    QString m_stateInUse;     // m_folder, or the folder that took its place
+    QString m_discardedInUse; // its discarded/, or the folder that took its place
     Baseline m_baseline;
     QTimer m_timer;
     std::future<void> m_writing;
     std::atomic<qint64> m_lastWriteMs = 0;
     std::unique_ptr<QLockFile> m_lock;
     QString m_unsavedPath;
+    // The command that was stopped because its copy could not be kept, and the text it would
+    // have discarded (by its length and digest).
+    struct Refusal {
+        Discard command;
+        qsizetype size;
+        size_t digest;
+    };
+    std::optional<Refusal> m_refusal;
 };
 
 } // namespace orv::editor::keep

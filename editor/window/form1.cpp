@@ -83,6 +83,10 @@ Form1::Form1(QWidget* parent)
     m_net = new keep::SafetyNet([this] { return m_T->text(); }, [this] { return m_fbox->text(); },
                                 this);
     connect(m_T, &DocumentBox::textChanged, m_net, &keep::SafetyNet::noteEdit);
+    connect(m_net, &keep::SafetyNet::noticed, this, [this](const QString& text) {
+        if (!m_ending) // said on standard error as well
+            orv::platform::MsgBox(this, text, document::kAppTitle, orv::core::BoxWarning);
+    });
     // A logout asks first, and may end the editor without closing its window.
     auto keep = [this] { m_net->keepDiscarded(); };
     connect(qApp, &QGuiApplication::commitDataRequest, this, keep, Qt::DirectConnection);
@@ -174,8 +178,20 @@ void Form1::setPrintOutputFile(const QString& pdfPath) {
     m_printer->setOutputFile(pdfPath);
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void Form1::endSession() {
+    m_ending = true;
     m_net->keepDiscarded();
+    finishPrinting();
+    orv::platform::endProgram();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    if (m_ending) {
+        m_net->keepDiscarded();
+    } else if (!keepBeforeDiscarding(keep::SafetyNet::Discard::End)) {
+        event->ignore();
+        return;
+    }
     finishPrinting();
     event->accept();
 }
@@ -189,10 +205,27 @@ bool Form1::runFileCommand(const std::function<orv::core::Status()>& command) {
     return status.ok();
 }
 
-void Form1::replaceKeeping(const std::function<void()>& command) {
-    m_net->keepDiscarded();
+void Form1::replaceKeeping(keep::SafetyNet::Discard kind, const std::function<void()>& command) {
+    if (!keepBeforeDiscarding(kind))
+        return;
     command();
     m_net->setClean(document());
+}
+
+bool Form1::keepBeforeDiscarding(keep::SafetyNet::Discard kind) {
+    const orv::core::Status kept = m_net->keepBeforeDiscarding(kind);
+    if (!kept)
+        reportNotKept(kept.failure());
+    return kept.ok();
+}
+
+void Form1::reportNotKept(const orv::core::Failure& failure) {
+    orv::platform::MsgBox(
+        this,
+        orv::platform::failureText(failure) +
+            QStringLiteral("\n\n文書を残すには、保存してください。もう一度同じ操作を"
+                           "すると、控えを残さずに続けます。"),
+        QStringLiteral("エラー"), orv::core::BoxWarning);
 }
 
 void Form1::reportIfFailed(const orv::core::Status& status) {
@@ -209,12 +242,27 @@ void Form1::openFromMenu() {
 }
 
 void Form1::open(document::OpenForm form) {
-    // The document is discarded only when the file has been read; a failed Open keeps it.
+    // The document is discarded only when the file has been read and the document's copy
+    // kept; a failed Open keeps it.
     const QString previous = m_net->hasEdits() ? document() : QString();
-    if (!runFileCommand([this, form] { return openDocument(*this, form); }))
+    std::optional<orv::core::Failure> notKept;
+    const orv::core::Status opened = [&] {
+        BusyCursor cursor;
+        return openDocument(*this, form, [&]() -> orv::core::Status {
+            orv::core::Status kept =
+                m_net->keepBeforeDiscarding(keep::SafetyNet::Discard::Open, previous);
+            if (!kept)
+                notKept = kept.failure();
+            return kept;
+        });
+    }();
+    if (notKept) {
+        reportNotKept(*notKept);
         return;
-    m_net->keepDiscarded(previous);
-    m_net->setClean(document());
+    }
+    reportIfFailed(opened);
+    if (opened)
+        m_net->setClean(document());
 }
 
 void Form1::openPath(const QString& path) {
@@ -249,11 +297,12 @@ void Form1::save() {
 }
 
 void Form1::newFile() {
-    replaceKeeping([this] { document::newDocument(*this); });
+    replaceKeeping(keep::SafetyNet::Discard::New, [this] { document::newDocument(*this); });
 }
 
 void Form1::clearAll() {
-    replaceKeeping([this] { orv::editor::document::clearAll(*this); });
+    replaceKeeping(keep::SafetyNet::Discard::ClearAll,
+                   [this] { orv::editor::document::clearAll(*this); });
 }
 
 void Form1::takeFileName() {
@@ -308,11 +357,11 @@ void Form1::showCaution() {
 }
 
 void Form1::showUsage() {
-    replaceKeeping([this] { replaceDocument(kUsageText); });
+    replaceKeeping(keep::SafetyNet::Discard::Replace, [this] { replaceDocument(kUsageText); });
 }
 
 void Form1::showSupport() {
-    replaceKeeping([this] { replaceDocument(kSupportText); });
+    replaceKeeping(keep::SafetyNet::Discard::Replace, [this] { replaceDocument(kSupportText); });
 }
 
 void Form1::showVersion() {
@@ -323,7 +372,9 @@ void Form1::showVersion() {
 }
 
 void Form1::quit() {
-    m_net->keepDiscarded();
+    if (!keepBeforeDiscarding(keep::SafetyNet::Discard::End))
+        return;
+    m_ending = true;
     finishPrinting();
     orv::platform::endProgram();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/document/document.h"
+#include "editor/keep/safetynet.h"
 
 #include <QMainWindow>
 
@@ -18,10 +19,6 @@ class DriveList;
 class DirList;
 class FileList;
 } // namespace orv::panel
-
-namespace orv::editor::keep {
-class SafetyNet;
-} // namespace orv::editor::keep
 
 namespace orv::editor::window {
 
@@ -45,6 +42,11 @@ public:
     // Tests: Print writes its print document into a PDF file at the path instead of sending it
     // to the default printer.
     void setPrintOutputFile(const QString& pdfPath);
+
+    // Ends the editor as the end of the session does (SIGTERM, SIGHUP): nobody is asked, the
+    // changed document is kept as far as it can be, and what could not be kept is said on
+    // standard error.
+    void endSession();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,8 +76,13 @@ private:
     // Runs Open or Save under the wait cursor, then reports a failure; tells whether it worked.
     bool runFileCommand(const std::function<orv::core::Status()>& command);
     // Runs a command that replaces the document with a text of the program's, after the
-    // safety net has kept the document if it was changed.
-    void replaceKeeping(const std::function<void()>& command);
+    // safety net has kept the document if it was changed; a copy that could not be kept stops
+    // it (keepBeforeDiscarding).
+    void replaceKeeping(keep::SafetyNet::Discard kind, const std::function<void()>& command);
+    // Whether the user's command may discard the document: its copy is kept, or the user has
+    // been told that it could not be and gives the command again.
+    bool keepBeforeDiscarding(keep::SafetyNet::Discard kind);
+    void reportNotKept(const orv::core::Failure& failure);
     void reportIfFailed(const orv::core::Status& status);
     void finishPrinting();
 
@@ -110,6 +117,8 @@ private:
     std::optional<QString> m_heldDocument;
     std::unique_ptr<DocumentPrinter> m_printer;
     keep::SafetyNet* m_net = nullptr;
+    // The editor is ending without asking anybody (Quit after its copy, the session's end).
+    bool m_ending = false;
 };
 
 } // namespace orv::editor::window

@@ -3,6 +3,7 @@
 #include "common/codec/fold.h"
 #include "common/core/boxstyle.h"
 #include "common/keep/keptcopy.h"
+#include "common/keep/privatefolder.h"
 #include "common/textfile/textfile.h"
 #include "player/quiz/extractfield.h"
 #include "player/testrun/quizentries.h"
@@ -172,14 +173,21 @@ void writeGradeReport(TestHost& host) {
     if (!written) {
         // The results exist nowhere else: a copy is kept where the player keeps its state, and
         // the box gives them to copy too.
-        const core::Result<QString> kept = keep::writeNewCopy(
-            keptReportsFolder(), QDateTime::currentDateTime(), host.selectedFileName(), report);
-        const QString what =
+        // A folder that others may read or change is passed over for one of the user's own.
+        const core::Result<keep::UsableFolder> folder =
+            keep::usablePrivateFolder(keptReportsFolder());
+        const core::Result<QString> kept =
+            folder ? keep::writeNewCopy(folder.value().path, QDateTime::currentDateTime(),
+                                        host.selectedFileName(), report)
+                   : core::Result<QString>(folder.failure());
+        QString what =
             kept ? QStringLiteral("成績表を書きこめませんでした。成績表の控えを「%1」に保存しま"
                                   "した。成績は「詳細を表示」からもコピーできます。")
                        .arg(QDir::toNativeSeparators(kept.value()))
                  : QStringLiteral("成績表を書きこめませんでした。控えも保存できませんでした。"
                                   "成績は「詳細を表示」からコピーできます。");
+        if (folder && !folder.value().notice.isEmpty())
+            what += QLatin1Char('\n') + folder.value().notice;
         host.showFailure({what, path, written.failure().reason}, report);
     }
 }

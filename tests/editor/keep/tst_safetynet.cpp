@@ -1,5 +1,6 @@
 #include "common/codec/cp932.h"
 #include "common/keep/keptcopy.h"
+#include "common/keep/privatefolder.h"
 #include "editor/keep/safetynet.h"
 #include "tests/support/testfiles.h"
 
@@ -117,7 +118,7 @@ private slots:
 
     // The newest 100 stay; a file that the safety net did not make is never removed.
     void folderKeepsTheNewestHundred() {
-        QVERIFY(QDir().mkpath(discarded()));
+        QVERIFY(orv::keep::privateFolderProblem(discarded(), true).isEmpty());
         for (int i = 0; i < 100; ++i) {
             const QString path =
                 discarded() + QLatin1Char('/') +
@@ -142,7 +143,7 @@ private slots:
 
     // No more than 200 MB in all: sparse files stand for large copies.
     void folderKeepsAtMost200MB() {
-        QVERIFY(QDir().mkpath(discarded()));
+        QVERIFY(orv::keep::privateFolderProblem(discarded(), true).isEmpty());
         const QStringList old = {"2026-12-18T00-00-00 a.txt", "2026-12-19T00-00-00 b.txt"};
         for (int i = 0; i < old.size(); ++i) {
             QFile file(discarded() + QLatin1Char('/') + old[i]);
@@ -234,6 +235,57 @@ private slots:
         QCOMPARE(readBytes(discarded() + QStringLiteral("/2026-12-20T13-04-07 unsaved.txt")),
                  saved(QStringLiteral("second")));
         QCOMPARE(fourth->unsavedPath(), state() + QStringLiteral("/unsaved 3.txt"));
+    }
+
+    // A command whose copy cannot be kept is stopped; given again for the same text it goes on.
+    void refusedCommandGoesOnWhenGivenAgain_data() {
+        QTest::addColumn<int>("second");   // the command given next
+        QTest::addColumn<QString>("edit"); // typed in between, if anything
+        QTest::addColumn<bool>("goesOn");
+        using D = SafetyNet::Discard;
+        QTest::newRow("same command") << int(D::New) << "" << true;
+        QTest::newRow("another command") << int(D::ClearAll) << "" << false;
+        QTest::newRow("edited between") << int(D::New) << "x" << false;
+        QTest::newRow("edited and undone") << int(D::New) << "-" << true;
+    }
+    void refusedCommandGoesOnWhenGivenAgain() {
+        QFETCH(int, second);
+        QFETCH(QString, edit);
+        QFETCH(bool, goesOn);
+        writeBytes(m_dir->filePath(QStringLiteral("state")), "a file, not a folder");
+        auto net = makeNet();
+        net->setClean(QStringLiteral("opened"));
+        this->edit(*net, QStringLiteral("changed"));
+        const orv::core::Status first = net->keepBeforeDiscarding(SafetyNet::Discard::New);
+        QVERIFY(!first);
+        QCOMPARE(
+            first.failure().what,
+            QStringLiteral("文書の控えを保存できなかったため、文書を消さずにそのまま残しました。"));
+        QVERIFY2(first.failure().reason.contains(QStringLiteral("フォルダーではありません")),
+                 qPrintable(first.failure().reason));
+        QVERIFY(first.failure().path.startsWith(m_dir->path()));
+        if (edit == QLatin1String("-")) {
+            this->edit(*net, QStringLiteral("changed more"));
+            this->edit(*net, QStringLiteral("changed"));
+        } else if (!edit.isEmpty()) {
+            this->edit(*net, QStringLiteral("changed") + edit);
+        }
+        QCOMPARE(net->keepBeforeDiscarding(SafetyNet::Discard(second)).ok(), goesOn);
+        // Once gone ahead, the text counts as discarded; else a third time goes on.
+        QVERIFY(net->keepBeforeDiscarding(SafetyNet::Discard(second)));
+        QCOMPARE(readBytes(m_dir->filePath(QStringLiteral("state"))), "a file, not a folder");
+    }
+
+    // A copy that can be written lets the command go on at once, and a refused one can be
+    // kept once the folder is there again.
+    void keptCopyLetsTheCommandGoOn() {
+        writeBytes(m_dir->filePath(QStringLiteral("state")), "in the way");
+        auto net = makeNet();
+        edit(*net, QStringLiteral("text"));
+        QVERIFY(!net->keepBeforeDiscarding(SafetyNet::Discard::End));
+        QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("state"))));
+        QVERIFY(net->keepBeforeDiscarding(SafetyNet::Discard::End));
+        QCOMPARE(copies(), QStringList{"2026-12-20T13-05-07 quiz.orv.txt"});
     }
 
     // A copy that cannot be written is reported, and the command goes on.

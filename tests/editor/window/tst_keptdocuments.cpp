@@ -47,7 +47,10 @@ private slots:
     void savedTextNeedsNoCopy();
     void textChangedAfterASaveIsKept();
     void unsavedCopyWhileChanged();
-    void failureToKeepStopsNothing();
+    void failureToKeepStopsTheCommand_data();
+    void failureToKeepStopsTheCommand();
+    void sessionEndDoesNotAsk();
+    void openStateFolderIsPassedOver();
 
 private:
     void openWindow();
@@ -65,8 +68,10 @@ private:
     void openQuiz();
     // Types text at the end of the document, as an input method gives it.
     void type(const QString& text);
-    // Runs the discard command `how`.
+    // Runs the discard command `how` and checks that it went ahead.
     void discard(const QString& how);
+    // Runs it only; for the close box, whether the window closed.
+    bool runCommand(const QString& how);
     QString discardedFolder() const { return m_state->filePath(QStringLiteral("kardo/discarded")); }
     QStringList kept() const { return QDir(discardedFolder()).entryList(QDir::Files); }
 
@@ -130,12 +135,21 @@ void TestKeptDocuments::type(const QString& text) {
 }
 
 void TestKeptDocuments::discard(const QString& how) {
+    const bool closed = runCommand(how);
+    if (how == QLatin1String("F4"))
+        QCOMPARE(m_ends, 1);
+    else if (how == QLatin1String("close box"))
+        QVERIFY(closed);
+    else if (how.contains(QLatin1String("Open")) || how == QLatin1String("F2"))
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("カルドリン - other.txt"));
+}
+
+bool TestKeptDocuments::runCommand(const QString& how) {
     QWidget* box = child("T");
     if (how == QLatin1String("F4")) {
         QTest::keyClick(box, Qt::Key_F4);
-        QCOMPARE(m_ends, 1);
     } else if (how == QLatin1String("close box")) {
-        QVERIFY(m_window->close());
+        return m_window->close();
     } else if (how == QLatin1String("Delete")) {
         QTest::keyClick(fbox(), Qt::Key_Delete);
     } else if (how == QLatin1String("New button")) {
@@ -148,14 +162,14 @@ void TestKeptDocuments::discard(const QString& how) {
             QTest::keyClick(box, Qt::Key_F2);
         else
             QTest::mouseClick(child("Command2"), Qt::LeftButton);
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("カルドリン - other.txt"));
     } else if (how == QLatin1String("usage")) {
         action("use")->trigger();
     } else if (how == QLatin1String("support")) {
         action("sapo")->trigger();
     } else {
-        QFAIL("unknown discard");
+        qFatal("unknown command %s", qPrintable(how));
     }
+    return false;
 }
 
 void TestKeptDocuments::discardsKeepAChangedText_data() {
@@ -254,22 +268,114 @@ void TestKeptDocuments::unsavedCopyWhileChanged() {
     QVERIFY(!QFileInfo::exists(unsaved));
 }
 
-// A copy that cannot be kept (the state folder is a file) goes to standard error only: the
-// command runs as ever and no box shows.
-void TestKeptDocuments::failureToKeepStopsNothing() {
+// A copy that cannot be kept stops the command that would discard the text: the document, the
+// file name and the caption stay as they are and a box says why; the same command given again
+// for the same text goes on without a copy. A state folder that cannot be made (a file in its
+// place) stands for every failure to write there.
+void TestKeptDocuments::failureToKeepStopsTheCommand_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("blocked"); // the file in the place of a folder
+    for (const char* how : {"F4", "close box", "Delete", "New button", "Clear all", "Open button",
+                            "F2", "usage", "support"}) {
+        for (const char* blocked : {"kardo", "kardo/discarded"})
+            QTest::addRow("%s, %s a file", how, blocked)
+                << QString::fromUtf8(how) << QString::fromUtf8(blocked);
+    }
+}
+
+void TestKeptDocuments::failureToKeepStopsTheCommand() {
+    QFETCH(QString, how);
+    QFETCH(QString, blocked);
+    m_window.reset();
+    if (blocked.contains(QLatin1Char('/')))
+        QVERIFY(QDir(m_state->path())
+                    .mkdir(blocked.section(QLatin1Char('/'), 0, 0),
+                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString blocker = m_state->filePath(blocked);
+    writeBytes(blocker, "a file, not a folder");
+    openWindow();
+    openQuiz();
+    auto* box = m_window->findChild<orv::editor::window::DocumentBox*>(QStringLiteral("T"));
+    const QString title = m_window->windowTitle();
+
+    // Refused twice: the second time for a text edited since, which is another text.
+    for (const QString& typed : {QStringLiteral("追記"), QStringLiteral("後")}) {
+        type(typed);
+        const QString text = box->text();
+        const qsizetype boxes = m_boxes.size();
+        QVERIFY(!runCommand(how));
+        QCOMPARE(m_boxes.size(), boxes + 1);
+        const orv::platform::MessageBoxCall& said = m_boxes.last();
+        QCOMPARE(said.style, int(orv::core::BoxWarning));
+        QVERIFY2(said.text.startsWith(QStringLiteral(
+                     "文書の控えを保存できなかったため、文書を消さずにそのまま残しました。")),
+                 qPrintable(said.text));
+        QVERIFY2(said.text.contains(QDir::toNativeSeparators(blocker)), qPrintable(said.text));
+        QVERIFY2(said.text.contains(QStringLiteral("フォルダーではありません")),
+                 qPrintable(said.text));
+        QVERIFY2(said.text.contains(QStringLiteral("もう一度同じ操作をすると")),
+                 qPrintable(said.text));
+        QCOMPARE(box->text(), text);
+        QCOMPARE(fbox()->text(), how.contains(QLatin1String("Open")) || how == QLatin1String("F2")
+                                     ? QStringLiteral("other.txt")
+                                     : QStringLiteral("quiz.orv"));
+        QCOMPARE(m_window->windowTitle(), title);
+        QCOMPARE(m_ends, 0);
+        QVERIFY(m_window->isVisible());
+    }
+    // The same command again: it goes on, without a copy and without another box.
+    const qsizetype boxes = m_boxes.size();
+    discard(how);
+    QCOMPARE(m_boxes.size(), boxes);
+    if (how != QLatin1String("F4") && how != QLatin1String("close box"))
+        QVERIFY(box->text() != QStringLiteral("#title:表示\r\n追記後"));
+    QCOMPARE(readBytes(blocker), QByteArray("a file, not a folder"));
+}
+
+// The end of the session cannot ask: it ends the editor, and what could not be kept is said on
+// standard error only.
+void TestKeptDocuments::sessionEndDoesNotAsk() {
     m_window.reset();
     writeBytes(m_state->filePath(QStringLiteral("kardo")), "a file, not a folder");
     openWindow();
     openQuiz();
     type(QStringLiteral("追記"));
-    QTest::keyClick(fbox(), Qt::Key_Delete);
-    QCOMPARE(m_window->findChild<orv::editor::window::DocumentBox*>(QStringLiteral("T"))->text(),
-             QString());
-    QTest::keyClick(child("T"), Qt::Key_F4);
+    m_window->endSession();
     QCOMPARE(m_ends, 1);
     QVERIFY(m_boxes.isEmpty());
     QCOMPARE(QDir(m_state->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"kardo"});
+}
+
+// A state folder that others may read is not written into: the copies go into a fresh folder of
+// the user's own beside it, and a box says so once.
+void TestKeptDocuments::openStateFolderIsPassedOver() {
+    m_window.reset();
+    const QString open = m_state->filePath(QStringLiteral("kardo"));
+    QVERIFY(QDir().mkdir(open));
+    QVERIFY(QFile::setPermissions(open, QFile::permissions(open) | QFile::ReadOther |
+                                            QFile::WriteOther | QFile::ExeOther));
+    openWindow();
+    openQuiz();
+    type(QStringLiteral("追記"));
+    discard(QStringLiteral("Delete"));
+    QCOMPARE(m_boxes.size(), 1);
+    const QStringList made =
+        QDir(m_state->path()).entryList({QStringLiteral("kardo.*")}, QDir::Dirs);
+    QCOMPARE(made.size(), 1);
+    const QString instead = m_state->filePath(made.first());
+    QVERIFY2(m_boxes.first().text.contains(QDir::toNativeSeparators(open) + QStringLiteral("」")),
+             qPrintable(m_boxes.first().text));
+    QVERIFY2(m_boxes.first().text.contains(QDir::toNativeSeparators(instead)),
+             qPrintable(m_boxes.first().text));
+    QCOMPARE(QDir(instead + QStringLiteral("/discarded")).entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(open).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    // Said once: the next copy goes there too, quietly.
+    type(QStringLiteral("二度目"));
+    discard(QStringLiteral("Delete"));
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(QDir(instead + QStringLiteral("/discarded")).entryList(QDir::Files).size(), 2);
 }
 
 QTEST_MAIN(TestKeptDocuments)

@@ -79,6 +79,31 @@ private slots:
         QVERIFY(!box.text.contains(QStringLiteral("orvello")));
         QVERIFY(!box.details.isEmpty());
     }
+
+    // A folder for the copies that others may open is passed over for a fresh one of the
+    // user's own, and the box says so.
+    void openFolderIsPassedOver() {
+        const QString open = m_state->filePath(QStringLiteral("orvello/reports"));
+        QVERIFY(QDir().mkpath(open));
+        QVERIFY(QFile::setPermissions(open, QFile::permissions(open) | QFile::ReadOther |
+                                                QFile::WriteOther | QFile::ExeOther));
+        const PlayerFixture::Box box = runWithoutReport();
+        QCOMPARE(QDir(open).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        const QStringList made = QDir(m_state->filePath(QStringLiteral("orvello")))
+                                     .entryList({QStringLiteral("reports.*")}, QDir::Dirs);
+        QCOMPARE(made.size(), 1);
+        const QString instead = m_state->filePath(QStringLiteral("orvello/") + made.first());
+        const QStringList kept = QDir(instead).entryList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readBytes(instead + QLatin1Char('/') + kept.first()).toHex(),
+                 kWorkedExampleReport.toHex());
+        QVERIFY2(
+            box.text.contains(QDir::toNativeSeparators(instead + QLatin1Char('/') + kept.first())),
+            qPrintable(box.text));
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(open) + QStringLiteral("」は")),
+                 qPrintable(box.text));
+    }
 };
 
 int main(int argc, char** argv) {
