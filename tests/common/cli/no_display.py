@@ -31,6 +31,29 @@ ANSWERS = [
 ]
 
 
+# The quizzes of the documented --check examples: the README's (a full-width "；" after the
+# first answer) and the manual pages' (without it); in each, the answer to question 2 is
+# forgotten and question 3 is numbered 4.
+def example_quiz(japanese, full_width):
+    if japanese:
+        lines = ["#title:都道府県庁所在地", "#teacher:地理クラブ", "#1q:北海道の道庁所在地は？;",
+                 "#1a:札幌" + ("；" if full_width else ";"), "#2q:宮城県の県庁所在地は？;",
+                 "#4q:愛知県の県庁所在地は？;", "#4a:名古屋;"]
+    else:
+        lines = ["#title:World capitals", "#teacher:Geography club",
+                 "#1q:What is the capital of France?;", "#1a:Paris" + ("；" if full_width else ";"),
+                 "#2q:What is the capital of Japan?;", "#4q:What is the capital of Italy?;",
+                 "#4a:Rome;"]
+    return ("\r\n".join(lines) + "\r\n").encode("cp932")
+
+
+def documented_output(text, name, end):
+    """The lines after "$ orvello --check NAME" up to the end of the example."""
+    lines = text.splitlines()
+    start = lines.index(f"$ orvello --check {name}") + 1
+    return lines[start:lines.index(end, start)]
+
+
 def environment(japanese):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY",
@@ -39,11 +62,11 @@ def environment(japanese):
     return env
 
 
-def run(build, program, args, japanese):
+def run(build, program, args, japanese, cwd=None):
     path = build / {"orvello": "player", "kardo": "editor"}[program] / program
     assert path.is_file(), f"{path} is not built"
     done = subprocess.run([str(path), *args], env=environment(japanese), capture_output=True,
-                          timeout=60, stdin=subprocess.DEVNULL)
+                          timeout=60, stdin=subprocess.DEVNULL, cwd=cwd)
     return done.returncode, done.stdout.decode(), done.stderr.decode()
 
 
@@ -91,9 +114,24 @@ def main():
                    ("(#na error)" in lines[0]), f"--check: {out!r}")
             expect(err == "", f"--check: printed {err!r} to standard error")
 
+    # The examples in the README and the manual pages are what the program prints.
+    source = parser.parse_args().source
+    readme = (source / "README.md").read_text()
+    with tempfile.TemporaryDirectory() as scratch:
+        for japanese, page in ((False, "docs/man/orvello.1"), (True, "docs/man/ja/orvello.1")):
+            name = "kenchou.orv" if japanese else "capitals.orv"
+            manual = (source / page).read_text().replace("\\-", "-")
+            for documented, full_width in ((documented_output(readme, name, "```"), True),
+                                           (documented_output(manual, name, ".fi"), False)):
+                quiz = Path(scratch) / name
+                quiz.write_bytes(example_quiz(japanese, full_width))
+                code, out, err = run(build, "orvello", ["--check", name], japanese, cwd=scratch)
+                expect(code == 1 and out.splitlines() == documented,
+                       f"--check {name}: {code}, {out!r}, not as documented: {documented!r}")
+
     for failure in failures:
         print("FAIL:", failure)
-    print(f"{len(MISUSE) + len(ANSWERS) + 2} command lines run without a display, "
+    print(f"{len(MISUSE) + len(ANSWERS) + 6} command lines run without a display, "
           f"{len(failures)} failures")
     return 1 if failures else 0
 
