@@ -6,8 +6,11 @@ namespace orv::editor::editing {
 
 // The places within one line (its characters without the line end) that a plain text box's
 // caret stops at. Character moves go by grapheme clusters; word moves stop as the text layout
-// stops them: at the edges of runs of punctuation, after the blanks that follow a word, and at
-// the line's two ends.
+// stops them (at the edges of runs of punctuation, after the blanks that follow a word, and at
+// the line's two ends) and, in Japanese text, where the kind of character changes: kanji,
+// hiragana, katakana, full-width Latin letters and digits, half-width katakana, other letters
+// and digits, punctuation and symbols each make words of their own (日本語|の|テキスト), the long
+// vowel, iteration and voiced sound marks and combining marks staying with the run before them.
 
 // The grapheme boundary after `position` (the line's length at its end).
 qsizetype nextCharacter(QStringView line, qsizetype position);
@@ -33,7 +36,7 @@ struct WordSpan {
 };
 WordSpan wordAt(QStringView line, qsizetype position);
 
-// A character that ends a word on its own (punctuation of the ASCII range).
+// A character of the ASCII range that ends a word on its own (its punctuation).
 bool isWordSeparator(QChar c);
 bool isBlank(QChar c);
 

@@ -60,7 +60,7 @@ void TestEditSession::wordMoves_data() {
     QTest::newRow("word and blank") << "abc def" << 0 << 4 << 0;
     QTest::newRow("inside a word") << "abc def" << 5 << 7 << 4;
     QTest::newRow("punctuation run") << "foo.bar(baz)" << 3 << 4 << 0;
-    QTest::newRow("Japanese is one word") << "日本語のテキスト　次" << 0 << 9 << 0;
+    QTest::newRow("a word ends where the kind changes") << "日本語のテキスト　次" << 0 << 3 << 0;
     QTest::newRow("full-width blank") << "日本語のテキスト　次" << 10 << 10 << 9;
     QTest::newRow("leading blanks") << "   x" << 0 << 3 << 0;
 }

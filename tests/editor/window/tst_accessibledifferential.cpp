@@ -1,6 +1,7 @@
 // The document box against the stock plain text box as a screen reader sees them: every query
 // of the accessible text interface, at every offset, and the accessibility events that each
 // edit and move sends. The departures are said where the test handles them.
+#include "editor/editing/boundaries.h"
 #include "editor/window/documentbox.h"
 
 #include <QAccessible>
@@ -9,6 +10,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+using orv::editor::editing::wordAt;
+using orv::editor::editing::WordSpan;
 using orv::editor::window::DocumentBox;
 
 namespace {
@@ -97,6 +100,10 @@ void recordEvent(QAccessibleEvent* event) {
     }
 }
 
+// The texts whose lines mix kinds of characters (kanji, kana, punctuation beyond ASCII), where
+// the box's words end at each change of kind.
+const QList<int> kMixedKinds = {3, 5, 8};
+
 const QStringList kTexts = {
     QString(),
     QStringLiteral("abc def  ghi."),
@@ -178,11 +185,13 @@ void TestAccessibleDifferential::queries_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("mixedKinds");
     for (int i = 0; i < kTexts.size(); ++i) {
         const qsizetype length = asParagraphs(kTexts[i]).size();
-        QTest::addRow("text %d, caret at the start", i) << kTexts[i] << 0 << 0;
+        const bool mixed = kMixedKinds.contains(i);
+        QTest::addRow("text %d, caret at the start", i) << kTexts[i] << 0 << 0 << mixed;
         QTest::addRow("text %d, a selection", i)
-            << kTexts[i] << int(length / 3) << int(length - length / 4);
+            << kTexts[i] << int(length / 3) << int(length - length / 4) << mixed;
     }
 }
 
@@ -190,6 +199,7 @@ void TestAccessibleDifferential::queries() {
     QFETCH(QString, text);
     QFETCH(int, anchor);
     QFETCH(int, position);
+    QFETCH(bool, mixedKinds);
     setText(text);
     for (QAccessibleTextInterface* t : {ours(), stock()}) {
         t->setSelection(0, anchor, position);
@@ -220,8 +230,36 @@ void TestAccessibleDifferential::queries() {
         QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary};
     // Offsets from one before the text to one after it; those outside mean the caret's.
     for (int offset = -1; offset <= count + 1; ++offset) {
+        if (mixedKinds) {
+            // Departure: where a line mixes kinds of characters, a word ends at each change of
+            // kind (tst_boundaries); the word at an offset is then the one that a double click
+            // there selects, and the words before and after it follow from it as the stock
+            // box's do from its own.
+            const auto word = [&](int at) {
+                if (at < 0 || at > count)
+                    at = a->cursorPosition();
+                const auto& session = m_box->session();
+                const auto& buffer = session.buffer();
+                const qsizetype p = session.bufferPosition(at);
+                const qsizetype line = buffer.lineOf(p);
+                const qsizetype start = buffer.lineStart(line);
+                const WordSpan w = wordAt(buffer.line(line), p - start);
+                return QPoint(int(session.boxPosition(start + w.start)),
+                              int(session.boxPosition(start + w.end)));
+            };
+            const QPoint at = word(offset);
+            const QPoint expected[] = {at, word(at.x() > 0 ? at.x() - 1 : offset), word(at.y())};
+            for (int q = 0; q < 3; ++q) {
+                const QString got =
+                    (a->*queries[q].second)(offset, QAccessible::WordBoundary, &s1, &e1);
+                QCOMPARE(QPoint(s1, e1), expected[q]);
+                QCOMPARE(got, a->text(s1, e1));
+            }
+        }
         for (const auto& [name, query] : queries) {
             for (QAccessible::TextBoundaryType type : types) {
+                if (mixedKinds && type == QAccessible::WordBoundary)
+                    continue;
                 s1 = e1 = s2 = e2 = -2;
                 const QString got = (a->*query)(offset, type, &s1, &e1);
                 const QString expected = (b->*query)(offset, type, &s2, &e2);

@@ -6,6 +6,7 @@
 // one run of that many sequences (50 and 120 steps unless set, one after another on the same
 // two boxes) in place of the rows below. KARDO_DIFFERENTIAL_TRACE prints every step. A failing
 // step prints the seed and the operations that led to it.
+#include "editor/editing/boundaries.h"
 #include "editor/window/documentbox.h"
 
 #include <QApplication>
@@ -20,6 +21,9 @@
 
 #include <functional>
 
+using orv::editor::editing::EditSession;
+using orv::editor::editing::wordAt;
+using orv::editor::editing::WordSpan;
 using orv::editor::window::DocumentBox;
 
 namespace {
@@ -200,6 +204,35 @@ private:
         QVERIFY(QMetaObject::invokeMethod(control, "cursorPositionChanged"));
     }
 
+    // Departure: a word ends where the kind of character changes (日本語|の|テキスト), where
+    // the stock box's word runs on to the next blank or ASCII separator (tst_boundaries holds
+    // the rule). Where the two rules give a word move another stop, the stock box is given the
+    // box's stop (a removal made as its key makes it); a double click or a Shift+click on a
+    // word that the two rules cut differently is left out. Everywhere else both boxes get the
+    // same keys and clicks.
+    int boxWordStop(bool next) const {
+        const auto& s = m_pair.box.session();
+        return int(s.boxPosition(s.target(
+            next ? EditSession::Move::NextWord : EditSession::Move::PreviousWord, s.position())));
+    }
+    int stockWordStop(bool next) const {
+        QTextCursor cursor = m_pair.stock.textCursor();
+        cursor.movePosition(next ? QTextCursor::NextWord : QTextCursor::PreviousWord);
+        return cursor.position();
+    }
+    bool sameWordAt(QPoint point) const {
+        QTextCursor stock = m_pair.stock.cursorForPosition(point);
+        stock.select(QTextCursor::WordUnderCursor);
+        const auto& buffer = m_pair.box.buffer();
+        const qsizetype position = m_pair.box.positionAt(point);
+        const qsizetype line = buffer.lineOf(position);
+        const qsizetype start = buffer.lineStart(line);
+        const WordSpan word = wordAt(buffer.line(line), position - start);
+        const auto& s = m_pair.box.session();
+        return s.boxPosition(start + word.start) == stock.selectionStart() &&
+               s.boxPosition(start + word.end) == stock.selectionEnd();
+    }
+
     QPoint randomPoint() {
         const QSize size = m_pair.box.viewport()->size();
         return QPoint(int(m_random.bounded(size.width())), int(m_random.bounded(size.height())));
@@ -258,7 +291,18 @@ private:
         }
         case 6: {
             const Qt::KeyboardModifiers m = shift() | Qt::ControlModifier;
-            key(m_random.bounded(2) ? Qt::Key_Left : Qt::Key_Right, m);
+            const bool next = m_random.bounded(2);
+            const int target = boxWordStop(next);
+            if (target != stockWordStop(next)) {
+                QTest::keyClick(&m_pair.box, next ? Qt::Key_Right : Qt::Key_Left, m);
+                QTextCursor cursor = m_pair.stock.textCursor();
+                cursor.setPosition(target, m & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                                 : QTextCursor::MoveAnchor);
+                m_pair.stock.setTextCursor(cursor);
+                m_pair.stock.ensureCursorVisible();
+                return name("Left/Right word (at a change of kind)", m);
+            }
+            key(next ? Qt::Key_Right : Qt::Key_Left, m);
             return name("Left/Right word", m);
         }
         case 7: {
@@ -296,6 +340,19 @@ private:
         case 16: {
             const bool back = m_random.bounded(2);
             const int stockPosition = m_pair.stock.textCursor().position();
+            const int target = boxWordStop(!back);
+            if (!m_pair.stock.textCursor().hasSelection() && target != stockWordStop(!back)) {
+                // As the stock box's key removes the word, to the box's stop.
+                QTest::keyClick(&m_pair.box, back ? Qt::Key_Backspace : Qt::Key_Delete,
+                                Qt::ControlModifier);
+                QTextCursor cursor = m_pair.stock.textCursor();
+                cursor.setPosition(target, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                m_pair.stock.setTextCursor(cursor);
+                m_pair.stock.ensureCursorVisible();
+                return back ? QStringLiteral("Ctrl+Backspace (at a change of kind)")
+                            : QStringLiteral("Ctrl+Delete (at a change of kind)");
+            }
             m_stockToldMove = false;
             key(back ? Qt::Key_Backspace : Qt::Key_Delete, Qt::ControlModifier);
             if (m_pair.stock.textCursor().position() != stockPosition && !m_stockToldMove)
@@ -367,6 +424,8 @@ private:
         }
         case 26: {
             const QPoint p = randomPoint();
+            if (!sameWordAt(p))
+                return QStringLiteral("(Shift+click on a word cut by its kinds skipped)");
             const QTextCursor before = m_pair.stock.textCursor();
             QTest::mouseClick(m_pair.box.viewport(), Qt::LeftButton, Qt::ShiftModifier, p);
             QTest::mouseClick(m_pair.stock.viewport(), Qt::LeftButton, Qt::ShiftModifier, p);
@@ -381,10 +440,20 @@ private:
             const bool triple = m_random.bounded(2);
             // As the window system delivers a double click: press, release, press and double
             // click, release (a lone double-click event would skip the first press's move of
-            // the caret).
+            // the caret). The word is compared after the second press, as each may scroll.
             for (QWidget* w : {m_pair.box.viewport(), m_pair.stock.viewport()}) {
                 QTest::mouseClick(w, Qt::LeftButton, {}, p);
                 QTest::mousePress(w, Qt::LeftButton, {}, p);
+            }
+            if (!triple && !sameWordAt(p)) {
+                for (QWidget* w : {m_pair.box.viewport(), m_pair.stock.viewport()})
+                    QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+                return QStringLiteral("two clicks %1,%2 (their double click on a word cut by its "
+                                      "kinds left out)")
+                    .arg(p.x())
+                    .arg(p.y());
+            }
+            for (QWidget* w : {m_pair.box.viewport(), m_pair.stock.viewport()}) {
                 QTest::mouseDClick(w, Qt::LeftButton, {}, p);
                 QTest::mouseRelease(w, Qt::LeftButton, {}, p);
                 if (triple)

@@ -39,6 +39,7 @@ private slots:
     void contextMenuHasQtTexts();
     void accessibleText();
     void longLine();
+    void wordsByKind();
 };
 
 namespace {
@@ -494,6 +495,32 @@ void TestDocumentBox::longLine() {
     QTest::keyClick(&box, Qt::Key_Backspace);
     QCOMPARE(box.session().position(), column);
     QCOMPARE(box.text().size(), line.size());
+}
+
+void TestDocumentBox::wordsByKind() {
+    // The keys and the double click on a Japanese sentence, as a user tries them.
+    DocumentBox box;
+    showBox(box);
+    const QString line = QStringLiteral("日本語のテキスト、漢字とかなとASCII混在");
+    box.setText(line + QStringLiteral("\r\n"));
+    QList<qsizetype> stops;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(&box, Qt::Key_Right, Qt::ControlModifier);
+        stops << box.session().position();
+    }
+    QCOMPARE(stops, (QList<qsizetype>{3, 4, 8, 9, 11, 15, 20, 22}));
+    QTest::keyClick(&box, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(box.session().selectedText(), QStringLiteral("混在"));
+    QTest::keyClick(&box, Qt::Key_End);
+    QTest::keyClick(&box, Qt::Key_Backspace, Qt::ControlModifier);
+    QCOMPARE(box.text(), QStringLiteral("日本語のテキスト、漢字とかなとASCII\r\n"));
+    QTest::keyClick(&box, Qt::Key_Home);
+    QTest::keyClick(&box, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(box.text(), QStringLiteral("のテキスト、漢字とかなとASCII\r\n"));
+    box.session().setPosition(2);
+    const QPoint point = box.cursorRect().center() + QPoint(2, 0);
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, point);
+    QCOMPARE(box.session().selectedText(), QStringLiteral("テキスト"));
 }
 
 QTEST_MAIN(TestDocumentBox)
