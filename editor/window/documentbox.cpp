@@ -1,6 +1,5 @@
 #include "editor/window/documentbox.h"
 
-#include "editor/editing/boundaries.h"
 #include "editor/editing/keymap.h"
 #include "editor/view/documentaccessible.h"
 #include "editor/view/linelayout.h"
@@ -121,12 +120,18 @@ ORV_SAME_STANDARD_KEY(Backspace);
 } // namespace
 
 DocumentBox::DocumentBox(QWidget* parent)
-    : QAbstractScrollArea(parent), m_notices(this, [this] {
+    : QAbstractScrollArea(parent),
+      m_gestures(nullptr,
+                 [this](qsizetype position) {
+                     return cursorX(position) - horizontalScrollBar()->value();
+                 }),
+      m_notices(this, [this] {
           if (!m_session)
               return view::AccessibleNotices::Caret{0, 0};
           return view::AccessibleNotices::Caret{m_session->boxPosition(m_session->position()),
                                                 m_session->boxPosition(m_session->anchor())};
       }) {
+    m_clock.start();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
@@ -144,15 +149,11 @@ DocumentBox::DocumentBox(QWidget* parent)
 DocumentBox::~DocumentBox() = default;
 
 void DocumentBox::attach(std::unique_ptr<EditSession> session) {
-    if (m_session) {
+    if (m_session)
         disconnect(m_session.get(), nullptr, this, nullptr);
-        m_session->untrack(&m_word);
-        m_session->untrack(&m_line);
-    }
+    m_gestures.attach(nullptr);
     m_session = std::move(session);
-    m_word = m_line = {};
-    m_session->track(&m_word);
-    m_session->track(&m_line);
+    m_gestures.attach(m_session.get());
     connect(m_session.get(), &EditSession::textChanged, this, &DocumentBox::followTextChange);
     connect(m_session.get(), &EditSession::cursorChanged, this, &DocumentBox::followCursorChange);
     connect(m_session.get(), &EditSession::textAboutToBeRemoved, this,
@@ -564,8 +565,6 @@ void DocumentBox::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_blinkTimer.timerId()) {
         m_caretOn = !m_caretOn;
         viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
-    } else if (event->timerId() == m_tripleClickTimer.timerId()) {
-        m_tripleClickTimer.stop();
     } else if (event->timerId() == m_autoScrollTimer.timerId()) {
         const QRect visible = viewport()->rect();
         const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
@@ -960,131 +959,46 @@ void DocumentBox::contextMenuEvent(QContextMenuEvent* event) {
 
 // The mouse
 
-void DocumentBox::setCursorPosition(qsizetype position, bool keepAnchor) {
-    m_x = -1;
-    m_session->setPosition(position, keepAnchor ? Mode::KeepAnchor : Mode::MoveAnchor);
-    if (!keepAnchor)
-        m_word = m_line = {};
+editing::Gestures::Point DocumentBox::gesturePoint(QPointF point) const {
+    m_gestures.setSettings({QApplication::doubleClickInterval(), QApplication::startDragDistance(),
+                            QGuiApplication::clipboard()->supportsSelection()});
+    return {positionAt(point), point, contentPoint(point), m_clock.elapsed()};
 }
 
-void DocumentBox::selectWordAt(qsizetype position) {
-    // As a text cursor selects the word under it: to the word's start, then to its end.
-    const document::LineBuffer& buffer = m_session->buffer();
-    const qsizetype line = buffer.lineOf(position);
-    const qsizetype start = buffer.lineStart(line);
-    const QStringView text = buffer.line(line);
-    const editing::WordSpan word = editing::wordAt(text, position - start);
-    m_session->setSelection(start + word.start, start + word.end);
-}
-
-void DocumentBox::extendWordwise(qsizetype position, qreal mouseX) {
-    if (position >= m_word.start() && position <= m_word.end()) {
+void DocumentBox::follow(const editing::Gestures::Result& result) {
+    if (result.forgetX)
         m_x = -1;
-        m_session->setSelection(m_word.anchor, m_word.position);
-        return;
+    if (result.forgetPageY)
+        m_pageYValid = false;
+    if (result.pasteSelection) {
+        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection))
+            insertFromMimeData(data);
     }
-    const document::LineBuffer& buffer = m_session->buffer();
-    const qsizetype line = buffer.lineOf(position);
-    const qsizetype start = buffer.lineStart(line);
-    const QStringView text = buffer.line(line);
-    // As in the stock box, the selection grows only to a word whose start the caret can move
-    // back to: not at the very start of a line, nor at its end after a blank or punctuation.
-    if (position == start)
-        return;
-    const qsizetype wordStart = editing::startOfWord(text, position - start);
-    if (wordStart < 0)
-        return;
-    const qsizetype wordEnd = editing::endOfWord(text, wordStart);
-    if (wordEnd < 0 || wordEnd == wordStart)
-        return;
-    const qreal dx = -horizontalScrollBar()->value();
-    const qreal startX = cursorX(start + wordStart) + dx;
-    const qreal endX = cursorX(start + wordEnd) + dx;
-    if (mouseX < startX || mouseX > endX)
-        return;
-    const qsizetype anchor = position < m_word.position ? m_word.end() : m_word.start();
-    m_x = -1;
-    m_session->setSelection(anchor,
-                            mouseX - startX < endX - mouseX ? start + wordStart : start + wordEnd);
+    if (result.setSelectionClipboard)
+        setClipboardSelection();
+    if (result.showCaret)
+        ensureCursorVisible();
+    if (result.startDrag)
+        startDrag();
 }
 
-void DocumentBox::extendLinewise(qsizetype position) {
-    m_x = -1;
-    if (position >= m_line.start() && position <= m_line.end()) {
-        m_session->setSelection(m_line.anchor, m_line.position);
-        return;
-    }
-    if (position < m_line.position) {
-        m_session->setSelection(m_line.end(), m_session->target(Move::StartOfLine, position));
-    } else {
-        qsizetype end = m_session->target(Move::EndOfLine, position);
-        end = m_session->target(Move::NextCharacter, end);
-        m_session->setSelection(m_line.start(), end);
-    }
-}
-
-// The x that Up and Down keep is forgotten only where a press, a move or a release sets the
-// caret; one that the box ignores (a Shift+click that extends no word, a press that may start a
-// drag, another button) keeps it, as the stock box's text cursor keeps its own.
 void DocumentBox::mousePressEvent(QMouseEvent* e) {
-    m_mightStartDrag = false;
     if (e->button() != Qt::LeftButton) {
+        m_gestures.otherPress();
         e->ignore();
         return;
     }
-    m_mousePressed = true;
     commitPreedit();
-    const QPointF pos = e->position();
-    if (m_tripleClickTimer.isActive() &&
-        (contentPoint(pos) - m_tripleClickPoint).toPoint().manhattanLength() <
-            QApplication::startDragDistance()) {
-        const qsizetype start = m_session->target(Move::StartOfLine, m_session->position());
-        const qsizetype end =
-            m_session->target(Move::NextCharacter, m_session->target(Move::EndOfLine, start));
-        m_x = -1;
-        m_session->setSelection(start, end);
-        m_line = {true, start, end};
-        m_tripleClickTimer.stop();
-    } else {
-        const qsizetype position = positionAt(pos);
-        if (e->modifiers() == Qt::ShiftModifier) {
-            if (m_line.hasSelection())
-                extendLinewise(position);
-            else if (m_word.hasSelection())
-                extendWordwise(position, pos.x());
-            else
-                setCursorPosition(position, true);
-        } else {
-            if (m_session->hasSelection() && position >= m_session->selectionStart() &&
-                position <= m_session->selectionEnd()) {
-                m_mightStartDrag = true;
-                m_mousePressPos = pos.toPoint();
-                return;
-            }
-            setCursorPosition(position);
-        }
-    }
-    ensureCursorVisible();
+    follow(m_gestures.press(gesturePoint(e->position()), e->modifiers() == Qt::ShiftModifier));
 }
 
 void DocumentBox::mouseMoveEvent(QMouseEvent* e) {
     if (!(e->buttons() & Qt::LeftButton))
         return;
-    const QPoint pos = e->position().toPoint();
-    if (m_mightStartDrag) {
-        if ((pos - m_mousePressPos).manhattanLength() > QApplication::startDragDistance())
-            startDrag();
-        return;
-    }
-    const qsizetype position = positionAt(e->position());
-    if (m_line.hasSelection())
-        extendLinewise(position);
-    else if (m_word.hasSelection())
-        extendWordwise(position, e->position().x());
-    else if (m_mousePressed)
-        setCursorPosition(position, true);
-    if (e->source() == Qt::MouseEventNotSynthesized) {
-        if (viewport()->rect().contains(pos))
+    const editing::Gestures::Result result = m_gestures.move(gesturePoint(e->position()));
+    follow(result);
+    if (result.autoScroll && e->source() == Qt::MouseEventNotSynthesized) {
+        if (viewport()->rect().contains(e->position().toPoint()))
             m_autoScrollTimer.stop();
         else if (!m_autoScrollTimer.isActive())
             m_autoScrollTimer.start(100, this);
@@ -1092,22 +1006,7 @@ void DocumentBox::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void DocumentBox::mouseReleaseEvent(QMouseEvent* e) {
-    if (m_mightStartDrag && e->button() == Qt::LeftButton) {
-        m_mousePressed = false;
-        m_x = -1;
-        m_session->setPosition(positionAt(e->position()));
-    }
-    if (m_mousePressed) {
-        m_mousePressed = false;
-        setClipboardSelection();
-    } else if (e->button() == Qt::MiddleButton &&
-               QGuiApplication::clipboard()->supportsSelection()) {
-        m_x = -1;
-        m_session->setPosition(positionAt(e->position()));
-        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection))
-            insertFromMimeData(data);
-    }
-    m_mightStartDrag = false;
+    follow(m_gestures.release(gesturePoint(e->position()), e->button()));
     if (m_autoScrollTimer.isActive()) {
         m_autoScrollTimer.stop();
         ensureCursorVisible();
@@ -1119,26 +1018,13 @@ void DocumentBox::mouseDoubleClickEvent(QMouseEvent* e) {
         e->ignore();
         return;
     }
-    m_x = -1;
-    m_mightStartDrag = false;
     commitPreedit();
-    // The line of a triple click before stays for a Shift+click, as in the stock box.
-    const qsizetype position = positionAt(e->position());
-    m_session->setPosition(position);
-    if (!m_session->buffer().line(m_session->line()).isEmpty()) {
-        selectWordAt(position);
-        m_pageYValid = false;
-    }
-    m_word = {true, m_session->anchor(), m_session->position()};
-    m_tripleClickPoint = contentPoint(e->position());
-    m_tripleClickTimer.start(QApplication::doubleClickInterval(), this);
-    setClipboardSelection();
+    follow(m_gestures.doubleClick(gesturePoint(e->position())));
 }
 
 void DocumentBox::startDrag() {
     // The drag's own loop takes the release.
-    m_mightStartDrag = false;
-    m_mousePressed = false;
+    m_gestures.dragStarted();
     auto* drag = new QDrag(this);
     drag->setMimeData(createMimeDataFromSelection());
     const qsizetype start = m_session->selectionStart();

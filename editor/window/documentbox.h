@@ -1,12 +1,14 @@
 #pragma once
 
 #include "editor/editing/editsession.h"
+#include "editor/editing/gestures.h"
 #include "editor/view/accessiblenotices.h"
 #include "editor/view/layoutcache.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QString>
 #include <QTextCursor>
@@ -138,11 +140,9 @@ private:
     void afterKey();
     void pasteFrom(QClipboard::Mode mode);
 
-    // Mouse
-    void setCursorPosition(qsizetype position, bool keepAnchor = false);
-    void extendWordwise(qsizetype position, qreal x);
-    void extendLinewise(qsizetype position);
-    void selectWordAt(qsizetype position);
+    // Mouse (what a click, a double click or a drag does is the gestures', editor/editing)
+    editing::Gestures::Point gesturePoint(QPointF point) const;
+    void follow(const editing::Gestures::Result& result);
     void startDrag();
     // Whether a drag's source or target is the box itself.
     bool isOwnDrag(const QObject* object) const;
@@ -174,16 +174,10 @@ private:
     bool m_pageYValid = false;
     bool m_inPageMove = false;
 
-    // The mouse
-    bool m_mousePressed = false;
-    bool m_mightStartDrag = false;
-    QPoint m_mousePressPos;
-    // The word of the last double click and the line of the last triple click, which a drag
-    // or a Shift+click extends by words or lines.
-    editing::EditSession::Tracked m_word;
-    editing::EditSession::Tracked m_line;
-    QBasicTimer m_tripleClickTimer;
-    QPointF m_tripleClickPoint; // in contentPoint() terms, so that a scroll in between counts
+    // The mouse: the gestures follow the current session (so are destroyed before it), timed
+    // by a clock of the box's own.
+    mutable editing::Gestures m_gestures;
+    QElapsedTimer m_clock;
     QBasicTimer m_autoScrollTimer;
     qsizetype m_dropPosition = -1;
 
