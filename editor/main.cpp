@@ -9,6 +9,7 @@
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
+    orv::textfile::ignoreFileSizeSignal();
     const orv::cli::Program program = orv::cli::editor(QStringLiteral(KARDO_VERSION_TEXT));
     const bool japanese = orv::cli::prefersJapanese();
     // Every answer but the window needs no display: the command line is read before the window

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
+    orv::textfile::ignoreFileSizeSignal();
     const orv::cli::Program program =
         orv::cli::player(QStringLiteral("%1.%2.%3")
                              .arg(orv::player::about::build::kVersionMajor)

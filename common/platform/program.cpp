@@ -20,6 +20,7 @@
 #include <windows.h>
 #endif
 
+#include <cerrno>
 #include <utility>
 
 namespace orv::platform {
@@ -127,8 +128,20 @@ core::Status startProgramMinimized(const QString& executablePath) {
         args->startupInfo->wShowWindow = SW_SHOWMINIMIZED;
     });
 #endif
-    if (!process.startDetached())
-        return core::Failure{what, executablePath, process.errorString()};
+    errno = 0;
+    if (!process.startDetached()) {
+        // What a session's limits refuse (processes, memory, open files) in words of our own;
+        // Qt's own text for the rest.
+        const int error = errno;
+        QString reason = process.errorString();
+        if (error == EAGAIN)
+            reason = QStringLiteral("同時に動かせるプログラムの数が上限に達しています。");
+        else if (error == ENOMEM)
+            reason = QStringLiteral("メモリが足りません。");
+        else if (error == EMFILE || error == ENFILE)
+            reason = QStringLiteral("開いているファイルが多すぎます。");
+        return core::Failure{what, executablePath, reason};
+    }
     return core::success();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/core/result.h"
+// The start-up of both programs begins with orv::textfile::ignoreFileSizeSignal().
+#include "common/textfile/processlimits.h"
 
 #include <QString>
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -128,8 +129,13 @@ public:
         m_size = size - (begin - std::uintptr_t(data));
         m_lead = std::clamp(m_size / 16, kMinimumLead, kMaximumLead);
         const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
-        for (unsigned i = 0; i < threads; ++i) {
-            m_threads.emplace_back([this] { run(); });
+        try {
+            for (unsigned i = 0; i < threads; ++i) {
+                m_threads.emplace_back([this] { run(); });
+            }
+        } catch (const std::system_error&) {
+            // A limit on processes or memory refuses threads: the pages are made ready by the
+            // threads there are, or by the filling itself.
         }
 #else
         Q_UNUSED(data);
@@ -376,10 +382,9 @@ core::Status WriteTextFile(const QString& path, QStringView text) {
     return WriteTextFile(path, WholeText(text));
 }
 
-core::Status WriteTextFile(const QString& path, const TextPieces& text) {
-    if (const QString problem = detail::pathProblem(path); !problem.isEmpty()) {
-        return core::Failure{whatFailed(FileAccess::Write), path, problem};
-    }
+namespace {
+
+core::Status writeWhole(const QString& path, const TextPieces& text) {
     detail::OutputFile file(path);
     if (core::Status opened = file.open(); !opened) {
         return opened;
@@ -402,6 +407,22 @@ core::Status WriteTextFile(const QString& path, const TextPieces& text) {
         return written;
     }
     return file.commit();
+}
+
+} // namespace
+
+core::Status WriteTextFile(const QString& path, const TextPieces& text) {
+    if (const QString problem = detail::pathProblem(path); !problem.isEmpty()) {
+        return core::Failure{whatFailed(FileAccess::Write), path, problem};
+    }
+    // Memory that runs out on the way is a failure to report; the old file stays (or gets its
+    // bytes back) as after any failure.
+    try {
+        return writeWhole(path, text);
+    } catch (const std::bad_alloc&) {
+        return core::Failure{whatFailed(FileAccess::Write), path,
+                             detail::systemReason(ENOMEM, FileAccess::Write)};
+    }
 }
 
 } // namespace orv::textfile

@@ -11,6 +11,7 @@
 #include <QLockFile>
 
 #include <cstdio>
+#include <system_error>
 #include <utility>
 
 namespace orv::editor::keep {
@@ -156,7 +157,7 @@ void SafetyNet::writeUnsaved() {
     waitForWrites();
     const qint64 taking = clock.elapsed();
     // The text is shared, not copied; the window goes on with its own.
-    m_writing = std::async(std::launch::async, [this, path = m_unsavedPath, text, taking] {
+    auto write = [this, path = m_unsavedPath, text, taking] {
         QElapsedTimer writing;
         writing.start();
         const orv::core::Status written = orv::textfile::WriteTextFile(path, text);
@@ -164,7 +165,13 @@ void SafetyNet::writeUnsaved() {
         if (!written)
             warn(QStringLiteral("編集中の文書の控えを保存できませんでした: %1: %2")
                      .arg(QDir::toNativeSeparators(path), written.failure().reason));
-    });
+    };
+    try {
+        m_writing = std::async(std::launch::async, write);
+    } catch (const std::system_error&) {
+        // A limit on processes or memory refuses a thread: the copy is written here and now.
+        write();
+    }
 }
 
 void SafetyNet::waitForWrites() {

@@ -1,0 +1,112 @@
+// The programs' file and process operations under the real limits a session can have: each runs
+// in a child that starts as the programs start, under the limit, and must answer with a clear
+// reason, never be ended by the limit, and leave the old file as it was.
+#include "tests/support/testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using orv::testsupport::readBytes;
+using orv::testsupport::writeBytes;
+
+class TestResourceLimits : public QObject {
+    Q_OBJECT
+
+private slots:
+    void underALimit_data();
+    void underALimit();
+};
+
+void TestResourceLimits::underALimit_data() {
+    QTest::addColumn<QStringList>("arguments"); // before the path; CHARS after it for writes
+    QTest::addColumn<qint64>("fileSize");       // the old file's size; -1 for none, -2 a folder
+    QTest::addColumn<QString>("answer");        // empty: ended by SIGXFSZ
+
+    const QString tooLarge = u"ファイルが大きすぎます。"_s;
+    const QString files = u"開いているファイルが多すぎます。"_s;
+    QTest::newRow("file size: write")
+        << QStringList{u"fsize"_s, u"4096"_s, u"write"_s} << qint64(100) << tooLarge;
+    QTest::newRow("file size, the signal not ignored: the limit is real")
+        << QStringList{u"--keep-signal"_s, u"fsize"_s, u"4096"_s, u"write"_s} << qint64(100)
+        << QString();
+    QTest::newRow("open files: read")
+        << QStringList{u"nofile"_s, u"3"_s, u"read"_s} << qint64(100) << files;
+    QTest::newRow("open files: write")
+        << QStringList{u"nofile"_s, u"3"_s, u"write"_s} << qint64(100) << files;
+    QTest::newRow("memory: write")
+        << QStringList{u"as"_s, u"65536"_s, u"write"_s} << qint64(100) << u"メモリが足りません。"_s;
+    QTest::newRow("memory: read of a file larger than the memory")
+        << QStringList{u"as"_s, QString::number(16 << 20), u"read"_s} << qint64(64 << 20)
+        << u"ファイルが大きすぎて、メモリに読み込めません。"_s;
+    QTest::newRow("processes: start a program")
+        << QStringList{u"nproc"_s, u"1"_s, u"start"_s} << qint64(-1)
+        << u"同時に動かせるプログラムの数が上限に達しています。"_s;
+    // A large text is read with helper threads, which the limit refuses: it is read without.
+    QTest::newRow("processes: read of a large text")
+        << QStringList{u"nproc"_s, u"1"_s, u"read"_s} << qint64(40 << 20)
+        << u"ok %1"_s.arg((40 << 20) + 2);
+    // The editor's unsaved copy is written beside the event loop, on a thread the limit
+    // refuses: it is written all the same.
+    QTest::newRow("processes: the unsaved copy")
+        << QStringList{u"nproc"_s, u"1"_s, u"unsaved"_s} << qint64(-2) << u"ok"_s;
+}
+
+void TestResourceLimits::underALimit() {
+    QFETCH(QStringList, arguments);
+    QFETCH(qint64, fileSize);
+    QFETCH(QString, answer);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // The child may run as another user: it reaches the folder, and reads the file.
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::Permissions(0x7755)));
+    const QString file = dir.filePath(u"old.txt"_s);
+    QByteArray old;
+    if (fileSize == -2) {
+        // A sticky folder anyone may make a folder in, as /tmp: the state folder is the child's.
+        QVERIFY(QDir().mkdir(file));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 01777), 0);
+    } else if (fileSize >= 0) {
+        old = QByteArray(qsizetype(qMin<qint64>(fileSize, 100)), 'o');
+        writeBytes(file, old);
+        QVERIFY(QFile::resize(file, fileSize));
+        QVERIFY(QFile::setPermissions(file, QFile::Permissions(0x6644)));
+    }
+    const bool writing = arguments.contains(u"write"_s);
+    QStringList argv = arguments;
+    argv << (arguments.contains(u"start"_s)     ? u"/bin/true"_s
+             : arguments.contains(u"unsaved"_s) ? file + u"/kardo"_s
+                                                : file);
+    if (writing || arguments.contains(u"unsaved"_s))
+        argv << u"100000"_s;
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(ORV_LIMITED_CHILD), argv);
+    QVERIFY(child.waitForFinished(60000));
+    const QString got = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    if (got.startsWith(u"no limit: "_s))
+        QSKIP(qPrintable(u"the limit cannot be set here: "_s + got));
+    if (answer.isEmpty()) {
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.exitCode(), SIGXFSZ);
+    } else {
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(got, answer);
+        QCOMPARE(child.exitCode(), 0);
+    }
+    if (writing) {
+        QCOMPARE(readBytes(file), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"old.txt"_s});
+    }
+}
+
+QTEST_GUILESS_MAIN(TestResourceLimits)
+#include "tst_resourcelimits.moc"
