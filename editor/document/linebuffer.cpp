@@ -224,11 +224,12 @@ void LineBuffer::setText(QString text, std::shared_ptr<const textfile::KeptBytes
         count += piece.size();
     m_blocks.reserve(count);
     for (size_t piece = 0; piece < pieces; ++piece) {
-        std::move(blocks[piece].begin(), blocks[piece].end(), std::back_inserter(m_blocks));
+        for (Block& b : blocks[piece]) {
+            m_crLfCount += b.crLfs;
+            m_blocks.push_back(std::make_shared<Block>(std::move(b)));
+        }
         m_lineCount += lines[piece];
     }
-    for (const Block& b : m_blocks)
-        m_crLfCount += b.crLfs;
 
     m_starts.assign(m_blocks.size(), Start());
     m_validStarts = 1;
@@ -281,7 +282,7 @@ template <class Key> size_t LineBuffer::blockAt(qsizetype target, Key key) const
     // Carried in registers from one block to the next, not read back from the cache.
     Start start = m_starts[v - 1];
     while (v < m_blocks.size()) {
-        const Block& before = m_blocks[v - 1];
+        const Block& before = blk(v - 1);
         start.line += qsizetype(before.lines.size());
         start.pos += before.chars;
         start.crLfs += before.crLfs;
@@ -304,7 +305,7 @@ void LineBuffer::invalidateStartsAfter(size_t block) {
 
 LineBuffer::Where LineBuffer::findLine(qsizetype line) const {
     const size_t b = blockAt(line, [](const Start& s) { return s.line; });
-    const Block& block = m_blocks[b];
+    const Block& block = blk(b);
     const Start& s = m_starts[b];
     const size_t index = size_t(line - s.line);
     qsizetype start = s.pos, crLfs = s.crLfs;
@@ -317,7 +318,7 @@ LineBuffer::Where LineBuffer::findLine(qsizetype line) const {
 
 LineBuffer::Where LineBuffer::findPosition(qsizetype position) const {
     const size_t b = blockAt(position, [](const Start& s) { return s.pos; });
-    const Block& block = m_blocks[b];
+    const Block& block = blk(b);
     const Start& s = m_starts[b];
     qsizetype start = s.pos, crLfs = s.crLfs;
     size_t i = 0;
@@ -343,7 +344,7 @@ qsizetype LineBuffer::positionFromLf(qsizetype lfPosition) const {
     Q_ASSERT(lfPosition >= 0 && lfPosition <= lfLength());
     lfPosition = std::clamp<qsizetype>(lfPosition, 0, lfLength());
     const size_t b = blockAt(lfPosition, [](const Start& s) { return s.pos - s.crLfs; });
-    const Block& block = m_blocks[b];
+    const Block& block = blk(b);
     qsizetype start = m_starts[b].pos;
     qsizetype lfStart = start - m_starts[b].crLfs;
     for (size_t i = 0;; ++i) {
@@ -358,9 +359,9 @@ qsizetype LineBuffer::positionFromLf(qsizetype lfPosition) const {
 
 LineEnd LineBuffer::endBefore(const Where& where) const {
     if (where.index > 0)
-        return m_blocks[where.block].lines[where.index - 1].end();
+        return blk(where.block).lines[where.index - 1].end();
     if (where.block > 0)
-        return m_blocks[where.block - 1].lines.back().end();
+        return blk(where.block - 1).lines.back().end();
     return LineEnd::None;
 }
 
@@ -423,7 +424,7 @@ template <class Piece> void LineBuffer::forEachPiece(qsizetype line, Piece piece
         return s.isEmpty() || piece(s, at, qsizetype(-1));
     };
     for (size_t b = where.block; b < m_blocks.size(); ++b) {
-        const Block& block = m_blocks[b];
+        const Block& block = blk(b);
         const size_t firstIndex = b == where.block ? where.index : 0;
         // A block that lies unedited in base goes on the run whole.
         if (firstIndex == 0 && block.baseStart >= 0) {
@@ -675,11 +676,12 @@ void LineBuffer::remove(qsizetype position, qsizetype count) {
 
 void LineBuffer::releaseBase() {
     for (size_t b = 0; b < m_blocks.size(); ++b) {
-        for (Line& l : m_blocks[b].lines) {
+        Block& block = own(b);
+        for (Line& l : block.lines) {
             if (!l.isOwned())
                 l = Line::owned(l.content(m_base).toString(), l.end());
         }
-        m_blocks[b].baseStart = -1;
+        block.baseStart = -1;
     }
     m_base = QString();
     m_kept.reset();
@@ -819,14 +821,14 @@ void LineBuffer::replaceLines(qsizetype first, qsizetype last, std::vector<Line>
         return std::pair(std::make_move_iterator(lines.begin()),
                          std::make_move_iterator(lines.end()));
     };
-    std::vector<Line>& head = m_blocks[a.block].lines;
+    std::vector<Line>& head = own(a.block).lines;
     if (a.block == z.block) {
         head.erase(head.begin() + qsizetype(a.index), head.begin() + qsizetype(z.index) + 1);
         const auto [from, to] = moved();
         head.insert(head.begin() + qsizetype(a.index), from, to);
     } else {
         head.erase(head.begin() + qsizetype(a.index), head.end());
-        std::vector<Line>& tail = m_blocks[z.block].lines;
+        std::vector<Line>& tail = own(z.block).lines;
         tail.erase(tail.begin(), tail.begin() + qsizetype(z.index) + 1);
         const auto [from, to] = moved();
         head.insert(head.end(), from, to);
@@ -841,8 +843,32 @@ void LineBuffer::replaceLines(qsizetype first, qsizetype last, std::vector<Line>
     normalizeBlocks(a.block, std::min(a.block + 2, m_blocks.size()));
 }
 
+LineBuffer::Block& LineBuffer::own(size_t block) {
+    std::shared_ptr<Block>& b = m_blocks[block];
+    // Only this thread makes copies of the pointer, so a count of 1 cannot grow meanwhile.
+    if (b.use_count() > 1)
+        b = std::make_shared<Block>(*b);
+    return *b;
+}
+
+std::shared_ptr<const LineBuffer> LineBuffer::snapshot() const {
+    auto copy = std::make_shared<LineBuffer>(m_blockSize);
+    copy->m_base = m_base;
+    copy->m_kept = m_kept;
+    copy->m_blocks = m_blocks;
+    copy->m_length = m_length;
+    copy->m_lineCount = m_lineCount;
+    copy->m_crLfCount = m_crLfCount;
+    copy->m_pristine = m_pristine;
+    copy->m_lastChange = m_lastChange;
+    // Its own cache of block starts, found again as it is read.
+    copy->m_starts.assign(m_blocks.size(), Start());
+    copy->m_validStarts = 1;
+    return copy;
+}
+
 void LineBuffer::recount(size_t block) {
-    Block& b = m_blocks[block];
+    Block& b = own(block);
     qsizetype chars = 0, crLfs = 0;
     for (const Line& l : b.lines) {
         chars += l.fullLength();
@@ -874,21 +900,22 @@ qsizetype LineBuffer::baseStartOf(const Block& block) const {
 
 void LineBuffer::eraseBlocks(size_t first, size_t end) {
     for (size_t b = first; b < end; ++b)
-        m_crLfCount -= m_blocks[b].crLfs;
+        m_crLfCount -= blk(b).crLfs;
     m_blocks.erase(m_blocks.begin() + qsizetype(first), m_blocks.begin() + qsizetype(end));
 }
 
 void LineBuffer::splitBlock(size_t block) {
     const size_t size = size_t(m_blockSize);
-    std::vector<Line>& lines = m_blocks[block].lines;
+    std::vector<Line>& lines = own(block).lines;
     const size_t n = lines.size();
     const size_t parts = (n + size - 1) / size;
-    std::vector<Block> added(parts - 1);
+    std::vector<std::shared_ptr<Block>> added(parts - 1);
     for (size_t p = parts - 1; p > 0; --p) {
         const size_t from = n * p / parts;
         const size_t to = n * (p + 1) / parts;
-        added[p - 1].lines.assign(std::make_move_iterator(lines.begin() + qsizetype(from)),
-                                  std::make_move_iterator(lines.begin() + qsizetype(to)));
+        added[p - 1] = std::make_shared<Block>();
+        added[p - 1]->lines.assign(std::make_move_iterator(lines.begin() + qsizetype(from)),
+                                   std::make_move_iterator(lines.begin() + qsizetype(to)));
         lines.resize(from);
     }
     m_blocks.insert(m_blocks.begin() + qsizetype(block) + 1, std::make_move_iterator(added.begin()),
@@ -903,13 +930,13 @@ void LineBuffer::normalizeBlocks(size_t first, size_t end) {
     size_t touched = first;
     // Empty blocks go, unless the block is the last one left.
     for (size_t b = end; b-- > first;) {
-        if (m_blocks[b].lines.empty() && m_blocks.size() > 1) {
+        if (blk(b).lines.empty() && m_blocks.size() > 1) {
             eraseBlocks(b, b + 1);
             --end;
         }
     }
     for (size_t b = first; b < end && b < m_blocks.size(); ++b) {
-        if (m_blocks[b].lines.size() > size) {
+        if (blk(b).lines.size() > size) {
             const size_t before = m_blocks.size();
             splitBlock(b);
             const size_t added = m_blocks.size() - before;
@@ -920,21 +947,21 @@ void LineBuffer::normalizeBlocks(size_t first, size_t end) {
     // A block under a quarter of the size joins a neighbour, and splits again when that makes
     // it too large.
     for (size_t b = first; b < end && b < m_blocks.size() && m_blocks.size() > 1; ++b) {
-        if (m_blocks[b].lines.size() >= fewest)
+        if (blk(b).lines.size() >= fewest)
             continue;
         size_t left = b;
         if (b + 1 == m_blocks.size() ||
-            (b > 0 && m_blocks[b - 1].lines.size() < m_blocks[b + 1].lines.size()))
+            (b > 0 && blk(b - 1).lines.size() < blk(b + 1).lines.size()))
             left = b - 1;
-        std::vector<Line>& into = m_blocks[left].lines;
-        std::vector<Line>& from = m_blocks[left + 1].lines;
+        std::vector<Line>& into = own(left).lines;
+        std::vector<Line>& from = own(left + 1).lines;
         into.insert(into.end(), std::make_move_iterator(from.begin()),
                     std::make_move_iterator(from.end()));
         recount(left);
-        m_crLfCount -= m_blocks[left + 1].crLfs; // its lines are counted in `left` now
+        m_crLfCount -= blk(left + 1).crLfs; // its lines are counted in `left` now
         m_blocks.erase(m_blocks.begin() + qsizetype(left) + 1);
         touched = std::min(touched, left);
-        if (m_blocks[left].lines.size() > size)
+        if (blk(left).lines.size() > size)
             splitBlock(left);
         else if (end > first)
             --end;
@@ -951,7 +978,7 @@ bool LineBuffer::checkConsistency() const {
     qsizetype lines = 0, total = 0, crLfs = 0;
     LineEnd previous = LineEnd::Lf;
     for (size_t b = 0; b < m_blocks.size(); ++b) {
-        const Block& block = m_blocks[b];
+        const Block& block = blk(b);
         if (block.lines.empty() || block.lines.size() > size_t(m_blockSize))
             return false;
         const Start& start = m_starts[b];

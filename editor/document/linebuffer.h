@@ -130,6 +130,12 @@ public:
     // block sizes within their bounds, no empty block but in the empty text). For tests.
     bool checkConsistency() const;
 
+    // A copy of the text as it is now, that any one thread may read (forEachRun(), text(),
+    // line()) while this buffer goes on being edited. It shares the blocks of lines, which an
+    // edit copies before it changes one that a copy shares, and the characters: taking it
+    // costs a pointer a block, not the text.
+    std::shared_ptr<const LineBuffer> snapshot() const;
+
     int blockSize() const { return m_blockSize; }
     qsizetype blockCount() const;
 
@@ -202,10 +208,11 @@ private:
     // starts as far as that needs.
     template <class Key> size_t blockAt(qsizetype target, Key key) const;
     void invalidateStartsAfter(size_t block);
-    const Line& lineAt(const Where& where) const {
-        return m_blocks[where.block].lines[where.index];
-    }
-    Line& lineAt(const Where& where) { return m_blocks[where.block].lines[where.index]; }
+    const Line& lineAt(const Where& where) const { return blk(where.block).lines[where.index]; }
+    Line& lineAt(const Where& where) { return own(where.block).lines[where.index]; }
+    const Block& blk(size_t block) const { return *m_blocks[block]; }
+    // The block, to be changed: a block that a snapshot shares is copied first.
+    Block& own(size_t block);
     LineEnd endBefore(const Where& where) const;
 
     // Calls piece(QStringView, position, origin) with the text from the start of `line` on, in
@@ -250,7 +257,8 @@ private:
     int m_blockSize;
     QString m_base;
     std::shared_ptr<const textfile::KeptBytes> m_kept; // for m_base
-    std::vector<Block> m_blocks;
+    // Shared with snapshots; a block is changed only while this buffer holds it alone.
+    std::vector<std::shared_ptr<Block>> m_blocks;
     qsizetype m_length = 0;
     qsizetype m_lineCount = 0;
     qsizetype m_crLfCount = 0;
@@ -262,15 +270,19 @@ private:
 };
 
 // A buffer's text as pieces for textfile::WriteTextFile, its unedited lines with their kept
-// bytes. The buffer must outlive it and stay unchanged while it is written.
+// bytes. A buffer given by reference must outlive it and stay unchanged while it is written;
+// a snapshot given is kept, and may be written on another thread.
 class LineBufferText final : public textfile::TextPieces {
 public:
-    explicit LineBufferText(const LineBuffer& buffer) : m_buffer(buffer) {}
-    void forEachPiece(const Piece& piece) const override { m_buffer.forEachRun(piece); }
-    const textfile::KeptBytes* kept() const override { return m_buffer.kept(); }
+    explicit LineBufferText(const LineBuffer& buffer) : m_buffer(&buffer) {}
+    explicit LineBufferText(std::shared_ptr<const LineBuffer> snapshot)
+        : m_snapshot(std::move(snapshot)), m_buffer(m_snapshot.get()) {}
+    void forEachPiece(const Piece& piece) const override { m_buffer->forEachRun(piece); }
+    const textfile::KeptBytes* kept() const override { return m_buffer->kept(); }
 
 private:
-    const LineBuffer& m_buffer;
+    std::shared_ptr<const LineBuffer> m_snapshot;
+    const LineBuffer* m_buffer;
 };
 
 } // namespace orv::editor::document

@@ -2,7 +2,11 @@
 
 #include <QRandomGenerator>
 #include <QStringList>
+
 #include <QTest>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <algorithm>
 #include <functional>
@@ -295,6 +299,7 @@ void TestLineBuffer::randomEdits_data() {
 }
 
 // Seeded random inserts and removes, each followed by the whole comparison with the model.
+// Snapshots taken on the way keep the text they were taken of, whatever edits follow.
 void TestLineBuffer::randomEdits() {
     QFETCH(int, blockSize);
     QFETCH(quint32, seed);
@@ -302,7 +307,13 @@ void TestLineBuffer::randomEdits() {
     QString model = randomText(random, 40);
     LineBuffer buffer(model, blockSize);
     compareWithModel(buffer, model, random);
+    std::vector<std::pair<std::shared_ptr<const LineBuffer>, QString>> snapshots;
     for (int step = 0; step < 400 && !QTest::currentTestFailed(); ++step) {
+        if (step % 7 == 0) {
+            if (snapshots.size() == 3)
+                snapshots.erase(snapshots.begin());
+            snapshots.emplace_back(buffer.snapshot(), model);
+        }
         const int kind = int(random.bounded(100));
         QString what;
         const QString before = model;
@@ -345,6 +356,10 @@ void TestLineBuffer::randomEdits() {
             checkLineChange(buffer, before, revision);
         else
             QCOMPARE(buffer.revision(), revision);
+        for (const auto& [snapshot, text] : snapshots) {
+            QCOMPARE(snapshot->text(), text);
+            QVERIFY(snapshot->checkConsistency());
+        }
         if (QTest::currentTestFailed())
             qWarning("after step %d: %s", step, qPrintable(what));
     }
