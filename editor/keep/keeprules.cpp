@@ -3,6 +3,7 @@
 #include "common/keep/keptcopy.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orv::editor::keep {
 
@@ -32,6 +33,84 @@ QStringList copiesToPrune(QList<KeptCopy> copies, int maxCount, qint64 maxBytes)
 
 int unsavedDelayMs(qint64 lastWriteMs) {
     return int(std::clamp<qint64>(lastWriteMs * 20, kUnsavedDelayMs, 10 * 60 * 1000));
+}
+
+void TextDigest::mix(quint64 word) {
+    // One round of a multiply-xorshift mix a word: every bit of the word reaches every bit of
+    // the state.
+    m_hash ^= word;
+    m_hash *= 0x9E37'79B9'7F4A'7C15ULL;
+    m_hash ^= m_hash >> 29;
+    m_hash *= 0xBF58'476D'1CE4'E5B9ULL;
+    m_hash ^= m_hash >> 32;
+}
+
+void TextDigest::add(QStringView piece) {
+    const char16_t* p = piece.utf16();
+    const char16_t* const end = p + piece.size();
+    m_size += piece.size();
+    while (m_carried > 0 && p < end) {
+        m_carry[m_carried++] = *p++;
+        if (m_carried == 4) {
+            quint64 word;
+            std::memcpy(&word, m_carry, sizeof word);
+            mix(word);
+            m_carried = 0;
+        }
+    }
+    for (; end - p >= 4; p += 4) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        mix(word);
+    }
+    while (p < end)
+        m_carry[m_carried++] = *p++;
+}
+
+quint64 TextDigest::value() const {
+    TextDigest last = *this;
+    if (last.m_carried > 0) {
+        std::fill(last.m_carry + last.m_carried, last.m_carry + 4, char16_t(0));
+        quint64 word;
+        std::memcpy(&word, last.m_carry, sizeof word);
+        last.mix(word);
+    }
+    last.mix(quint64(m_size));
+    return last.m_hash;
+}
+
+TextDigest TextDigest::of(QStringView text) {
+    TextDigest digest;
+    digest.add(text);
+    return digest;
+}
+
+TextDigest TextDigest::of(const textfile::TextPieces& text) {
+    TextDigest digest;
+    text.forEachPiece([&](QStringView piece, qsizetype) {
+        digest.add(piece);
+        return true;
+    });
+    return digest;
+}
+
+bool Baseline::differs(const textfile::TextPieces& current) const {
+    if (!m_edited)
+        return false;
+    if (!m_hasText) {
+        const TextDigest digest = TextDigest::of(current);
+        return digest.size() != 0 && (digest.size() != m_size || digest.value() != m_digest);
+    }
+    // Piece by piece against the clean text.
+    qsizetype at = 0;
+    bool same = true;
+    const QStringView clean(m_text);
+    current.forEachPiece([&](QStringView piece, qsizetype) {
+        same = at + piece.size() <= clean.size() && clean.sliced(at, piece.size()) == piece;
+        at += piece.size();
+        return same;
+    });
+    return at != 0 && !(same && at == clean.size());
 }
 
 } // namespace orv::editor::keep

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/textfile/textfile.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -36,6 +38,26 @@ inline constexpr qint64 kMaxBytes = 200LL * 1024 * 1024;
 int unsavedDelayMs(qint64 lastWriteMs);
 inline constexpr int kUnsavedDelayMs = 2000;
 
+// A 64-bit digest of a text and its length that does not depend on how the text is cut into
+// pieces: add() the pieces in order, then value().
+class TextDigest {
+public:
+    void add(QStringView piece);
+    quint64 value() const;
+    qsizetype size() const { return m_size; }
+
+    static TextDigest of(QStringView text);
+    static TextDigest of(const textfile::TextPieces& text);
+
+private:
+    void mix(quint64 word);
+
+    quint64 m_hash = 0x0932'0932'0932'0932ULL;
+    qsizetype m_size = 0;
+    char16_t m_carry[4] = {};
+    int m_carried = 0;
+};
+
 // Whether the document differs from the text that was last opened, saved or put in by the
 // program. The clean text is kept as a shared copy, or after a Save by its digest; a comparison
 // is made only when an edit has happened since.
@@ -52,11 +74,13 @@ public:
     // The clean text known by its length and a 64-bit digest only, for a text that nobody
     // keeps (the one that a Save of an edited document wrote): keeping it would take as much
     // memory as the document again.
-    void resetToDigest(QStringView text) {
+    void resetToDigest(QStringView text) { resetToDigest(TextDigest::of(text)); }
+    // The same with the digest of the text, taken where the text was written.
+    void resetToDigest(const TextDigest& digest) {
         m_text.clear();
         m_hasText = false;
-        m_size = text.size();
-        m_digest = digest(text);
+        m_size = digest.size();
+        m_digest = digest.value();
         m_edited = false;
     }
     void edited() { m_edited = true; }
@@ -68,16 +92,17 @@ public:
             return false;
         if (m_hasText)
             return current != m_text;
-        return current.size() != m_size || digest(current) != m_digest;
+        return current.size() != m_size || TextDigest::of(current).value() != m_digest;
     }
+    // The same for a text in pieces (a snapshot of the document), on any one thread while
+    // nothing changes this baseline (a copy of it does).
+    bool differs(const textfile::TextPieces& current) const;
 
 private:
-    static size_t digest(QStringView text) { return qHash(text, size_t(0x932'0932)); }
-
     QString m_text;
     bool m_hasText = true;
     qsizetype m_size = 0;
-    size_t m_digest = 0;
+    quint64 m_digest = 0;
     bool m_edited = false;
 };
 

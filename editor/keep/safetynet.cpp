@@ -40,6 +40,10 @@ SafetyNet::~SafetyNet() {
     waitForWrites();
 }
 
+void SafetyNet::setSnapshots(std::function<Snapshot()> snapshot) {
+    m_snapshot = std::move(snapshot);
+}
+
 void SafetyNet::setFolder(const QString& folder) {
     releaseUnsavedPlace(false);
     m_folder = folder;
@@ -68,6 +72,12 @@ void SafetyNet::setClean(const QString& text) {
 void SafetyNet::setSaved(QStringView text) {
     m_timer.stop();
     m_baseline.resetToDigest(text);
+    removeUnsaved();
+}
+
+void SafetyNet::setSaved(const TextDigest& digest) {
+    m_timer.stop();
+    m_baseline.resetToDigest(digest);
     removeUnsaved();
 }
 
@@ -144,6 +154,10 @@ void SafetyNet::discarded(const QString& text, bool copyKept) {
 
 void SafetyNet::writeUnsaved() {
     m_timer.stop();
+    if (m_snapshot) {
+        writeUnsavedSnapshot();
+        return;
+    }
     // The whole of it counts: taking the text from the window, comparing and writing.
     QElapsedTimer clock;
     clock.start();
@@ -172,6 +186,44 @@ void SafetyNet::writeUnsaved() {
         // A limit on processes or memory refuses a thread: the copy is written here and now.
         write();
     }
+}
+
+void SafetyNet::writeUnsavedSnapshot() {
+    using namespace std::chrono_literals;
+    if (m_writing.valid() && m_writing.wait_for(0s) != std::future_status::ready) {
+        m_timer.start(kBusyRetryMs);
+        return;
+    }
+    waitForWrites();
+    if (!m_baseline.hasEdits()) {
+        removeUnsaved();
+        return;
+    }
+    if (!claimUnsavedPlace())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    Snapshot text = m_snapshot();
+    const qint64 taking = clock.elapsed();
+    // The snapshot and a copy of the baseline are the thread's own; the window goes on with
+    // the document and the net. Whatever touches the unsaved copy on the window's thread
+    // waits for the thread first.
+    m_writing = std::async(std::launch::async, [this, path = m_unsavedPath, text = std::move(text),
+                                                baseline = m_baseline, taking] {
+        QElapsedTimer writing;
+        writing.start();
+        if (!baseline.differs(*text)) {
+            if (QFileInfo::exists(path) && !QFile::remove(path))
+                warn(QStringLiteral("編集中の文書の控えを消せませんでした: %1")
+                         .arg(QDir::toNativeSeparators(path)));
+            return;
+        }
+        const orv::core::Status written = orv::textfile::WriteTextFile(path, *text);
+        m_lastWriteMs = taking + writing.elapsed();
+        if (!written)
+            warn(QStringLiteral("編集中の文書の控えを保存できませんでした: %1: %2")
+                     .arg(QDir::toNativeSeparators(path), written.failure().reason));
+    });
 }
 
 void SafetyNet::waitForWrites() {

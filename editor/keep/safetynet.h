@@ -48,6 +48,12 @@ public:
               QObject* parent = nullptr);
     ~SafetyNet() override;
 
+    // Where the unsaved copy takes the document from, when set: a snapshot of it that costs the
+    // window next to nothing to take and is compared with the clean text and written on
+    // another thread. Without it, the text function above gives it on the window's thread.
+    using Snapshot = std::shared_ptr<const textfile::TextPieces>;
+    void setSnapshots(std::function<Snapshot()> snapshot);
+
     // The state folder (tests; default stateFolder()) and the clock that names the copies.
     void setFolder(const QString& folder);
     void setClock(std::function<QDateTime()> now);
@@ -66,6 +72,8 @@ public:
     void setClean(const QString& text);
     // The same after a Save of `text`, which the net then knows by its digest only.
     void setSaved(QStringView text);
+    // The same, with the digest of the saved text taken where it was written.
+    void setSaved(const TextDigest& digest);
     // The document was edited: the unsaved copy is written within unsavedDelayMs().
     void noteEdit();
     // The document `text` is about to be discarded: a copy is kept when it differs from the
@@ -85,8 +93,9 @@ public:
     orv::core::Status keepBeforeDiscarding(Discard command);
 
     // Writes the unsaved copy now, or removes it when the document needs none. The text is
-    // taken and compared here; its writing goes on beside the event loop, so that a large
-    // text does not stop the window.
+    // taken here; with snapshots, its comparison and its writing go on beside the event loop,
+    // so that a large text does not stop the window. While an earlier copy is still being
+    // written, the next is put off a little instead of waited for.
     void writeUnsaved();
     // Waits until an unsaved copy that is being written is on the disk.
     void waitForWrites();
@@ -97,6 +106,7 @@ signals:
     void noticed(const QString& text);
 
 private:
+    void writeUnsavedSnapshot();
     // Makes the state folder and the folder of discarded texts, or the owner-only folders
     // that take their places.
     orv::core::Status makeFolders();
@@ -114,8 +124,11 @@ private:
     static void warn(const QString& message);
 
     std::function<QString()> m_text;
+    std::function<Snapshot()> m_snapshot;
     std::function<QString()> m_fileName;
     std::function<QDateTime()> m_now;
+    // The wait before the next try while an unsaved copy is still being written.
+    static constexpr int kBusyRetryMs = 250;
     QString m_folder;
     QString m_stateInUse;     // m_folder, or the folder that took its place
     QString m_discardedInUse; // its discarded/, or the folder that took its place

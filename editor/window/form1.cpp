@@ -11,6 +11,7 @@
 #include "editor/document/search.h"
 #include "editor/keep/safetynet.h"
 #include "editor/version.h"
+#include "editor/window/answering.h"
 #include "editor/window/documentbox.h"
 #include "editor/window/documentprinter.h"
 #include "editor/window/elements.h"
@@ -82,6 +83,10 @@ Form1::Form1(QWidget* parent)
     // Keeps what the commands discard, and the changed document while it is open.
     m_net = new keep::SafetyNet([this] { return m_T->text(); }, [this] { return m_fbox->text(); },
                                 this);
+    // The unsaved copy from a snapshot of the document, compared and written on a thread.
+    m_net->setSnapshots([this]() -> keep::SafetyNet::Snapshot {
+        return std::make_shared<document::LineBufferText>(m_T->buffer().snapshot());
+    });
     connect(m_T, &DocumentBox::textChanged, m_net, &keep::SafetyNet::noteEdit);
     connect(m_net, &keep::SafetyNet::noticed, this, [this](const QString& text) {
         if (!m_ending) // said on standard error as well
@@ -288,12 +293,10 @@ void Form1::openPath(const QString& path) {
 }
 
 void Form1::save() {
-    // The text is put together once, for the Save and the safety net alike: an edited
-    // document gives a new copy each time it is asked for.
-    m_heldDocument = m_T->text();
-    if (runFileCommand([this] { return document::saveDocument(*this); }))
-        m_net->setSaved(*m_heldDocument);
-    m_heldDocument.reset();
+    m_savedDigest.reset();
+    if (runFileCommand([this] { return document::saveDocument(*this); }) && m_savedDigest)
+        m_net->setSaved(*m_savedDigest);
+    m_savedDigest.reset();
 }
 
 void Form1::newFile() {
@@ -384,7 +387,7 @@ void Form1::finishPrinting() {
 }
 
 QString Form1::document() const {
-    return m_heldDocument ? *m_heldDocument : m_T->text();
+    return m_T->text();
 }
 
 void Form1::loadDocument(const QString& text, std::shared_ptr<const textfile::KeptBytes> kept) {
@@ -392,7 +395,18 @@ void Form1::loadDocument(const QString& text, std::shared_ptr<const textfile::Ke
 }
 
 orv::core::Status Form1::writeDocument(const QString& path) {
-    return textfile::WriteTextFile(path, document::LineBufferText(m_T->buffer()));
+    // Written from a snapshot on a thread while the window answers and takes no input; the
+    // safety net learns the text by the digest taken there.
+    const document::LineBufferText text(m_T->buffer().snapshot());
+    std::optional<keep::TextDigest> digest;
+    const orv::core::Status written = runAnswering(this, [&] {
+        orv::core::Status status = textfile::WriteTextFile(path, text);
+        if (status)
+            digest = keep::TextDigest::of(text);
+        return status;
+    });
+    m_savedDigest = digest;
+    return written;
 }
 
 void Form1::replaceDocument(const QString& text) {

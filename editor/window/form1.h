@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/document/document.h"
+#include "editor/keep/keeprules.h"
 #include "editor/keep/safetynet.h"
 
 #include <QMainWindow>
@@ -113,8 +114,8 @@ private:
     QLineEdit* m_T4 = nullptr;                 // the text to search for
     QLabel* m_z = nullptr;                     // where the search found it (0: not found)
     QString m_caption;
-    // The document while a Save runs, so that it is put together only once.
-    std::optional<QString> m_heldDocument;
+    // The digest of the text that the running Save wrote, for the safety net.
+    std::optional<keep::TextDigest> m_savedDigest;
     std::unique_ptr<DocumentPrinter> m_printer;
     keep::SafetyNet* m_net = nullptr;
     // The editor is ending without asking anybody (Quit after its copy, the session's end).

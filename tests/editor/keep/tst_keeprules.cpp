@@ -18,6 +18,23 @@ QList<KeptCopy> copies(int count, qint64 size) {
     return list;
 }
 
+// A text handed over in pieces of `size` characters.
+class Sliced final : public orv::textfile::TextPieces {
+public:
+    Sliced(const QString& text, qsizetype size) : m_text(text), m_size(size) {}
+    void forEachPiece(const Piece& piece) const override {
+        for (qsizetype at = 0; at < m_text.size(); at += m_size) {
+            if (!piece(QStringView(m_text).sliced(at, std::min(m_size, m_text.size() - at)), -1))
+                return;
+        }
+    }
+    const orv::textfile::KeptBytes* kept() const override { return nullptr; }
+
+private:
+    const QString& m_text;
+    qsizetype m_size;
+};
+
 } // namespace
 
 class TestKeepRules : public QObject {
@@ -108,15 +125,24 @@ private slots:
         QTest::newRow("one character changed, same length") << changed << true;
         QTest::newRow("empty") << QString() << false;
     }
+    // The same answers, from the text or its digest, for the current text whole or in pieces
+    // of any size: a digest does not depend on where the pieces are cut.
     void baselineByDigest() {
         QFETCH(QString, current);
         QFETCH(bool, differs);
         const QString saved = QStringLiteral("保存した文書\r\n") + QString(100'000, u'字');
-        Baseline b;
-        b.resetToDigest(saved);
-        QVERIFY(!b.differs(current + QLatin1Char('y'))); // no edit yet
-        b.edited();
-        QCOMPARE(b.differs(current), differs);
+        for (const bool byDigest : {true, false}) {
+            Baseline b;
+            if (byDigest)
+                b.resetToDigest(TextDigest::of(Sliced(saved, 7)));
+            else
+                b.reset(saved);
+            QVERIFY(!b.differs(current + QLatin1Char('y'))); // no edit yet
+            b.edited();
+            QCOMPARE(b.differs(current), differs);
+            for (const qsizetype size : {1, 3, 4, 5, 4096})
+                QCOMPARE(b.differs(Sliced(current, size)), differs);
+        }
     }
 };
 

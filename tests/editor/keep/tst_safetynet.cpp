@@ -24,6 +24,23 @@ QByteArray saved(const QString& text) {
     return orv::codec::encode(text) + "\r\n";
 }
 
+// A copy of a text, handed over in pieces of three characters.
+class Sliced final : public orv::textfile::TextPieces {
+public:
+    explicit Sliced(QString text) : m_text(std::move(text)) {}
+    void forEachPiece(const Piece& piece) const override {
+        for (qsizetype at = 0; at < m_text.size(); at += 3) {
+            if (!piece(QStringView(m_text).sliced(at, std::min<qsizetype>(3, m_text.size() - at)),
+                       -1))
+                return;
+        }
+    }
+    const orv::textfile::KeptBytes* kept() const override { return nullptr; }
+
+private:
+    QString m_text;
+};
+
 } // namespace
 
 // The safety net on a folder of its own: the copies it writes, names, prunes and removes.
@@ -158,8 +175,16 @@ private slots:
                  (QStringList{"2026-12-19T00-00-00 b.txt", "2026-12-20T13-05-07 quiz.orv.txt"}));
     }
 
+    void unsavedCopyFollowsEdits_data() {
+        QTest::addColumn<bool>("snapshots");
+        QTest::newRow("text taken whole") << false;
+        QTest::newRow("snapshots compared and written on a thread") << true;
+    }
     void unsavedCopyFollowsEdits() {
+        QFETCH(bool, snapshots);
         auto net = makeNet();
+        if (snapshots)
+            net->setSnapshots([this] { return std::make_shared<Sliced>(m_document); });
         net->setClean(QStringLiteral("opened"));
         edit(*net, QStringLiteral("first edit"));
         QVERIFY(net->unsavedWritePending());
@@ -197,6 +222,7 @@ private slots:
         QVERIFY(QFileInfo::exists(unsaved));
         edit(*net, QStringLiteral("fourth"));
         net->writeUnsaved();
+        net->waitForWrites();
         QVERIFY(!QFileInfo::exists(unsaved));
     }
 
