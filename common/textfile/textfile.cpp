@@ -3,6 +3,7 @@
 #include "common/codec/cp932.h"
 #include "common/core/hugepages.h"
 #include "common/textfile/fileio.h"
+#include "common/textfile/memory.h"
 #include "common/textfile/systemreason.h"
 
 #include <QtGlobal>
@@ -351,8 +352,15 @@ core::Result<QString> ReadTextFile(const QString& path, KeptBytes* kept) {
     if (core::Status opened = file.open(); !opened) {
         return opened.failure();
     }
-    // The text is made room for at once; a file too large for memory is a failure to report,
-    // not the end of the program. The file is closed on every return.
+    // The text is made room for at once, two bytes a character for each byte of the file; room
+    // that memory cannot hold is refused before it is asked for, since a kernel that promises
+    // memory it does not have ends the process that touches it. An allocation that fails all
+    // the same is a failure to report too. The file is closed on every return.
+    const QString tooLarge = QStringLiteral("ファイルが大きすぎて、メモリに読み込めません。");
+    const qint64 needed = (qMax<qint64>(file.size(), 0) + 2) * qint64(sizeof(QChar)) + kReadPiece;
+    if (const qint64 available = detail::probeMemory(); available >= 0 && needed > available) {
+        return core::Failure{whatFailed(FileAccess::Read), path, tooLarge};
+    }
     try {
         LineDecoder decoder(file.size(), kept);
         QByteArray piece(kReadPiece, Qt::Uninitialized);
@@ -373,8 +381,7 @@ core::Result<QString> ReadTextFile(const QString& path, KeptBytes* kept) {
         }
         return decoder.finish();
     } catch (const std::bad_alloc&) {
-        return core::Failure{whatFailed(FileAccess::Read), path,
-                             QStringLiteral("ファイルが大きすぎて、メモリに読み込めません。")};
+        return core::Failure{whatFailed(FileAccess::Read), path, tooLarge};
     }
 }
 

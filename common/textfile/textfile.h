@@ -17,7 +17,8 @@ namespace orv::textfile {
 // a device or a socket fails at once. The file is closed before the call returns.
 //
 // On failure: what is "ファイルを読み込めませんでした。", path the path as given, reason a
-// Japanese sentence for the cause (no file, a folder, no permission, too large for memory…).
+// Japanese sentence for the cause (no file, a folder, no permission, too large for the memory
+// that is available: see memory.h…).
 core::Result<QString> ReadTextFile(const QString& path);
 
 // Where a text that ReadTextFile gave would not be written back as the bytes it was read from:
@@ -36,8 +37,10 @@ core::Result<QString> ReadTextFile(const QString& path, KeptBytes* kept);
 // Success means that all of it is on the disk. A failed write leaves an existing file as it
 // was: the new text replaces it only once written whole. A file that cannot be replaced without
 // losing something (in a folder that refuses new files, with other hard links, of an owner that
-// a new file could not be given) is written in place, after its room is reserved; only a
-// failure after that (a disk error) can leave it damaged, and the reason then says so. An
+// a new file could not be given) is written in place, after its room is reserved and its old
+// bytes are kept in the originals folder (originals.h); a failure after that writes them back,
+// and only when that fails too is it left damaged, the reason then saying where the old bytes
+// are. An
 // existing file keeps its owner, group, permissions and extended attributes; a link is
 // followed to its file. Only regular files are written.
 //

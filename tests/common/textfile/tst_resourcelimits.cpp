@@ -3,6 +3,7 @@
 // reason, never be ended by the limit, and leave the old file as it was.
 #include "tests/support/testfiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,7 +23,52 @@ class TestResourceLimits : public QObject {
 private slots:
     void underALimit_data();
     void underALimit();
+    void readInAMemoryCgroup_data();
+    void readInAMemoryCgroup();
 };
+
+namespace {
+
+// A new memory cgroup under this process's own, limited to `limit` bytes: its folder, or why
+// there is none.
+struct Cgroup {
+    QString folder;
+    QString missing;
+};
+
+Cgroup makeMemoryCgroup(qint64 limit) {
+    QFile own(u"/proc/self/cgroup"_s);
+    if (!own.open(QIODevice::ReadOnly))
+        return {{}, u"no /proc/self/cgroup"_s};
+    QString folder;
+    QString limitFile;
+    for (const QByteArray& line : own.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() >= 3 && fields[1].split(',').contains("memory")) {
+            folder = u"/sys/fs/cgroup/memory"_s + QString::fromUtf8(fields[2]);
+            limitFile = u"memory.limit_in_bytes"_s;
+        } else if (fields.size() >= 3 && fields[0] == "0" && fields[1].isEmpty() &&
+                   folder.isEmpty() && QFile::exists(u"/sys/fs/cgroup/cgroup.controllers"_s)) {
+            folder = u"/sys/fs/cgroup"_s + QString::fromUtf8(fields[2]);
+            limitFile = u"memory.max"_s;
+        }
+    }
+    if (folder.isEmpty())
+        return {{}, u"no memory cgroup is mounted"_s};
+    const QString made = QDir::cleanPath(folder + u"/orv-test-"_s +
+                                         QString::number(QCoreApplication::applicationPid()));
+    if (!QDir().mkdir(made))
+        return {{}, u"a cgroup cannot be made in "_s + folder};
+    QFile file(made + u'/' + limitFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(limit)) <= 0 ||
+        !file.flush()) {
+        QDir().rmdir(made);
+        return {{}, u"the cgroup takes no memory limit: "_s + limitFile};
+    }
+    return {made, {}};
+}
+
+} // namespace
 
 void TestResourceLimits::underALimit_data() {
     QTest::addColumn<QStringList>("arguments"); // before the path; CHARS after it for writes
@@ -106,6 +152,38 @@ void TestResourceLimits::underALimit() {
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{u"old.txt"_s});
     }
+}
+
+void TestResourceLimits::readInAMemoryCgroup_data() {
+    QTest::addColumn<qint64>("fileSize");
+    QTest::addColumn<bool>("fits");
+    // The cgroup holds 96 MiB; the text takes two bytes a character for each byte of the file.
+    QTest::newRow("a file whose text is larger than the cgroup") << qint64(64 << 20) << false;
+    QTest::newRow("a file that fits") << qint64(8 << 20) << true;
+}
+
+void TestResourceLimits::readInAMemoryCgroup() {
+    QFETCH(qint64, fileSize);
+    QFETCH(bool, fits);
+    const Cgroup cgroup = makeMemoryCgroup(96 << 20);
+    if (cgroup.folder.isEmpty())
+        QSKIP(qPrintable(u"no memory cgroup for the test: "_s + cgroup.missing));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"large.txt"_s);
+    writeBytes(file, "o"_ba);
+    QVERIFY(QFile::resize(file, fileSize));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(ORV_LIMITED_CHILD),
+                {u"cgroup"_s, u"0"_s, u"read"_s, cgroup.folder + u'|' + file});
+    const bool finished = child.waitForFinished(60000);
+    QDir().rmdir(cgroup.folder);
+    QVERIFY(finished);
+    // Ended by the kernel for the memory it touched, it would give no answer at all.
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(),
+             fits ? u"ok %1"_s.arg(fileSize + 2)
+                  : u"ファイルが大きすぎて、メモリに読み込めません。"_s);
 }
 
 QTEST_GUILESS_MAIN(TestResourceLimits)
