@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <system_error>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -213,9 +214,16 @@ void LineBuffer::setText(QString text, std::shared_ptr<const textfile::KeptBytes
         scanLines(cuts[piece], cuts[piece + 1], piece + 1 == pieces, blocks[piece], lines[piece]);
     };
     std::vector<std::thread> threads;
-    for (size_t piece = 1; piece < pieces; ++piece)
-        threads.emplace_back(scan, piece);
+    size_t started = 1;
+    try {
+        for (; started < pieces; ++started)
+            threads.emplace_back(scan, started);
+    } catch (const std::system_error&) {
+        // A limit on processes or memory refuses a thread: this one scans what is left.
+    }
     scan(0);
+    for (size_t piece = started; piece < pieces; ++piece)
+        scan(piece);
     for (std::thread& thread : threads)
         thread.join();
 

@@ -208,8 +208,8 @@ void SafetyNet::writeUnsavedSnapshot() {
     // The snapshot and a copy of the baseline are the thread's own; the window goes on with
     // the document and the net. Whatever touches the unsaved copy on the window's thread
     // waits for the thread first.
-    m_writing = std::async(std::launch::async, [this, path = m_unsavedPath, text = std::move(text),
-                                                baseline = m_baseline, taking] {
+    auto write = [this, path = m_unsavedPath, text = std::move(text), baseline = m_baseline,
+                  taking] {
         QElapsedTimer writing;
         writing.start();
         if (!baseline.differs(*text)) {
@@ -223,7 +223,13 @@ void SafetyNet::writeUnsavedSnapshot() {
         if (!written)
             warn(QStringLiteral("編集中の文書の控えを保存できませんでした: %1: %2")
                      .arg(QDir::toNativeSeparators(path), written.failure().reason));
-    });
+    };
+    try {
+        m_writing = std::async(std::launch::async, write);
+    } catch (const std::system_error&) {
+        // A limit on processes or memory refuses a thread: the copy is written here and now.
+        write();
+    }
 }
 
 void SafetyNet::waitForWrites() {

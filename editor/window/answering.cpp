@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace orv::editor::window {
@@ -70,13 +71,22 @@ orv::core::Status runAnswering(QWidget* window, const std::function<orv::core::S
     {
         const InputHold hold(window);
         QEventLoop loop;
-        std::thread worker([&] {
+        std::thread worker;
+        try {
+            worker = std::thread([&] {
+                result = work();
+                // Queued: it ends the loop once the loop runs, however soon the work ended.
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            });
+        } catch (const std::system_error&) {
+            // A limit on processes or memory refuses a thread: the work is done here, the
+            // window waiting as it would for any command.
             result = work();
-            // Queued: it ends the loop once the loop runs, however soon the work ended.
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        worker.join();
+        }
+        if (worker.joinable()) {
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            worker.join();
+        }
         closeAsked = hold.closeAsked();
     }
     if (closeAsked && window)

@@ -9,10 +9,12 @@
 //             that the child joins; VALUE unused)
 //     ACTION  read PATH, write PATH CHARS (a text of CHARS characters), start PATH (a program),
 //             unsaved PATH CHARS (the editor's unsaved copy of such a text, two bytes a
-//             character, its state folder PATH)
+//             character, its state folder PATH), lines PATH (the file read and its lines found,
+//             as the editor's Open does)
 //     --keep-signal  leaves SIGXFSZ as it came, as a program that does not ignore it
 #include "common/platform/program.h"
 #include "common/textfile/textfile.h"
+#include "editor/document/linebuffer.h"
 #include "editor/keep/safetynet.h"
 
 #include <QByteArray>
@@ -102,6 +104,13 @@ int main(int argc, char** argv) {
     }
     if (action == "write")
         return answer(outcome(orv::textfile::WriteTextFile(target, text)));
+    if (action == "lines") {
+        const orv::core::Result<QString> read = orv::textfile::ReadTextFile(target);
+        if (!read.ok())
+            return answer(read.failure().reason);
+        const orv::editor::document::LineBuffer buffer(read.value());
+        return answer(QStringLiteral("ok %1").arg(buffer.lineCount()));
+    }
     if (action == "unsaved") {
         orv::editor::keep::SafetyNet net([&] { return text; }, [] { return QString(); });
         net.setFolder(target);

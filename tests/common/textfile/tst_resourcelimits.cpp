@@ -98,6 +98,10 @@ void TestResourceLimits::underALimit_data() {
     QTest::newRow("processes: read of a large text")
         << QStringList{u"nproc"_s, u"1"_s, u"read"_s} << qint64(40 << 20)
         << u"ok %1"_s.arg((40 << 20) + 2);
+    // The lines of a large text are found on several threads: here by one.
+    QTest::newRow("processes: the lines of a large text")
+        << QStringList{u"nproc"_s, u"1"_s, u"lines"_s} << qint64(-3)
+        << u"ok %1"_s.arg((1 << 20) + 1); // and the empty last line
     // The editor's unsaved copy is written beside the event loop, on a thread the limit
     // refuses: it is written all the same.
     QTest::newRow("processes: the unsaved copy")
@@ -118,6 +122,9 @@ void TestResourceLimits::underALimit() {
         // A sticky folder anyone may make a folder in, as /tmp: the state folder is the child's.
         QVERIFY(QDir().mkdir(file));
         QCOMPARE(::chmod(QFile::encodeName(file).constData(), 01777), 0);
+    } else if (fileSize == -3) {
+        writeBytes(file, QByteArray(29, 'x').append("\r\n").repeated(1 << 20));
+        QVERIFY(QFile::setPermissions(file, QFile::Permissions(0x6644)));
     } else if (fileSize >= 0) {
         old = QByteArray(qsizetype(qMin<qint64>(fileSize, 100)), 'o');
         writeBytes(file, old);
