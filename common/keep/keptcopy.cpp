@@ -8,6 +8,11 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace orv::keep {
 
 namespace {
@@ -55,6 +60,36 @@ QString shortened(const QString& part, qsizetype fixedBytes) {
     return part.left(end);
 }
 
+// Makes the folder's entries as lasting as the files they name: a copy that was made, or a
+// folder for copies, is not lost with the power once it has been said to be kept.
+void syncFolder(const QString& folder) {
+#ifdef Q_OS_UNIX
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+// Makes the folder and its missing parents, each made folder's entry synced in its parent.
+bool makeFolder(const QString& path, QFile::Permissions permissions) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    const QString parent = info.absolutePath();
+    if (parent != info.absoluteFilePath() && !makeFolder(parent, {}))
+        return false;
+    const bool made = permissions ? QDir().mkdir(path, permissions) : QDir().mkdir(path);
+    if (!made)
+        return QFileInfo(path).isDir(); // made meanwhile by another program
+    syncFolder(parent);
+    return true;
+}
+
 core::Failure failed(const QString& path, const QString& reason) {
     return core::Failure{kWhat, path, reason};
 }
@@ -90,13 +125,7 @@ bool isCopyName(const QString& fileName) {
 }
 
 bool makePrivateFolder(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return true;
-    if (!QDir().mkpath(info.absolutePath()))
-        return false;
-    return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
-           QFileInfo(path).isDir();
+    return makeFolder(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 core::Result<QString> moveToNewCopy(const QString& path, const QString& folder,
@@ -110,8 +139,13 @@ core::Result<QString> moveToNewCopy(const QString& path, const QString& folder,
         QFile file(path);
         // Refuses to replace a file of that name, so that a copy made at the same moment by
         // another program stays.
-        if (file.rename(target))
+        if (file.rename(target)) {
+            syncFolder(folder);
+            if (const QString from = QFileInfo(path).absolutePath();
+                from != QFileInfo(folder).absoluteFilePath())
+                syncFolder(from);
             return target;
+        }
         if (!QFileInfo::exists(target))
             return failed(target, file.errorString());
     }

@@ -85,11 +85,9 @@ ROWS = [
     ("report: new", {"kind": "report", "questions": 3}),
     ("report: replace, large", {"kind": "report", "questions": 20_000, "old": 300}),
     ("report: in place", {"kind": "report", "questions": 3, "old": 8000, "link": True}),
-    ("report: kept in the state folder", {"kind": "report", "questions": 3, "blocked": True,
-                                          "expect": "violation"}),
+    ("report: kept in the state folder", {"kind": "report", "questions": 3, "blocked": True}),
     # The first copy of all: the state folder is made now.
-    ("unsaved copy, state folder made now", {"kind": "unsaved", "chars": SMALL,
-                                             "expect": "violation"}),
+    ("unsaved copy, state folder made now", {"kind": "unsaved", "chars": SMALL}),
 ]
 
 # The checker's own test: the replacing Save with one sync taken out must fail.
