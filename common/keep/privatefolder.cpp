@@ -99,6 +99,16 @@ void pushFront(std::deque<QByteArray>& pending, const QByteArray& path) {
         pending.push_front(*it);
 }
 
+// Makes a folder's new entry lasting: a copy kept in a folder made now is not lost with the
+// power once it has been said to be kept. A hint: nothing to do where it cannot be done.
+void syncFolderAt(int folder, const char* name) {
+    const int fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 // A folder on the way: the user's or root's, and changeable by nobody else (a sticky folder
 // lets nobody move another's entries).
 QString wayProblem(const struct stat& st, const QString& path, uid_t me) {
@@ -147,8 +157,12 @@ Finding walk(const QString& path, bool create) {
         if (::fstatat(folders.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             const int error = errno;
             if (error == ENOENT && create) {
-                if (::mkdirat(folders.fd(), name.constData(), 0700) != 0 && errno != EEXIST)
-                    return {systemProblem(named, errno)};
+                if (::mkdirat(folders.fd(), name.constData(), 0700) != 0) {
+                    if (errno != EEXIST)
+                        return {systemProblem(named, errno)};
+                } else {
+                    syncFolderAt(folders.fd(), ".");
+                }
                 pending.push_front(name); // looked at again, as made
                 continue;
             }
@@ -208,6 +222,7 @@ QString freshFolderBeside(const QString& path, QString* problem) {
         *problem = systemProblem(info.path(), errno);
         return QString();
     }
+    syncFolderAt(AT_FDCWD, textfile::diskPath(info.path()).constData());
     return textfile::pathFromDisk(pattern);
 }
 

@@ -278,7 +278,12 @@ class Replay:
                                     frozenset(folder_of(p) for p, _ in effects), what))
 
     def open(self, path, flags, fd):
+        if path is not None and "O_DIRECTORY" in flags and not self.m.inside(path):
+            # A folder on the way to the roots, which later calls may start from.
+            self.m.fds[fd] = {"kind": "dir", "path": path}
+            return
         if path is None or not self.m.inside(path):
+            self.m.fds.pop(fd, None)
             return
         value = self.m.names.get(path)
         if "O_TMPFILE" in flags:
