@@ -28,6 +28,12 @@ namespace orv::editor::window {
 // Only the lines in view are laid out (one layout per line, kept in a layout cache that follows
 // the edits, until the line itself is edited or the font changes; a very long line in pieces),
 // so a text of any size and a line of any length show at once.
+//
+// What a key, a click or a drag does is decided in editor/editing (the key map, the gestures);
+// the box binds events to them. Its parts: documentbox.cpp (text, sessions, focus, timers),
+// documentboxview.cpp (layout, scrolling, painting), documentboxkeys.cpp, documentboxmouse.cpp
+// (with drag and drop), documentboxclipboard.cpp (with undo and the context menu) and
+// documentboxinput.cpp (the input method).
 class DocumentBox : public QAbstractScrollArea {
     Q_OBJECT
 public:

@@ -1,0 +1,280 @@
+#include "editor/window/documentbox.h"
+
+#include "editor/editing/keymap.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+// The document box's keys: each looked up once in the key map (editor/editing/keymap.h), done on
+// the session there or here where it needs the lines' layout (Up, Down, the page keys).
+namespace orv::editor::window {
+
+using editing::EditSession;
+using Mode = EditSession::Mode;
+using Move = EditSession::Move;
+
+namespace {
+
+editing::KeyPress keyPress(const QKeyEvent* event) {
+    return {event->key(), event->modifiers(), event->text()};
+}
+
+// The platform's keys for each standard key are QKeySequence's.
+editing::StandardKeyMatch standardKeyMatch(const QKeyEvent* event) {
+    return [event](editing::StandardKey key) {
+        return event->matches(QKeySequence::StandardKey(int(key)));
+    };
+}
+
+#define ORV_SAME_STANDARD_KEY(name)                                                                \
+    static_assert(int(editing::StandardKey::name) == int(QKeySequence::name))
+ORV_SAME_STANDARD_KEY(Delete);
+ORV_SAME_STANDARD_KEY(Cut);
+ORV_SAME_STANDARD_KEY(Copy);
+ORV_SAME_STANDARD_KEY(Paste);
+ORV_SAME_STANDARD_KEY(Undo);
+ORV_SAME_STANDARD_KEY(Redo);
+ORV_SAME_STANDARD_KEY(SelectAll);
+ORV_SAME_STANDARD_KEY(MoveToNextChar);
+ORV_SAME_STANDARD_KEY(MoveToPreviousChar);
+ORV_SAME_STANDARD_KEY(MoveToNextWord);
+ORV_SAME_STANDARD_KEY(MoveToPreviousWord);
+ORV_SAME_STANDARD_KEY(MoveToNextLine);
+ORV_SAME_STANDARD_KEY(MoveToPreviousLine);
+ORV_SAME_STANDARD_KEY(MoveToNextPage);
+ORV_SAME_STANDARD_KEY(MoveToPreviousPage);
+ORV_SAME_STANDARD_KEY(MoveToStartOfLine);
+ORV_SAME_STANDARD_KEY(MoveToEndOfLine);
+ORV_SAME_STANDARD_KEY(MoveToStartOfBlock);
+ORV_SAME_STANDARD_KEY(MoveToEndOfBlock);
+ORV_SAME_STANDARD_KEY(MoveToStartOfDocument);
+ORV_SAME_STANDARD_KEY(MoveToEndOfDocument);
+ORV_SAME_STANDARD_KEY(SelectNextChar);
+ORV_SAME_STANDARD_KEY(SelectPreviousChar);
+ORV_SAME_STANDARD_KEY(SelectNextWord);
+ORV_SAME_STANDARD_KEY(SelectPreviousWord);
+ORV_SAME_STANDARD_KEY(SelectNextLine);
+ORV_SAME_STANDARD_KEY(SelectPreviousLine);
+ORV_SAME_STANDARD_KEY(SelectNextPage);
+ORV_SAME_STANDARD_KEY(SelectPreviousPage);
+ORV_SAME_STANDARD_KEY(SelectStartOfLine);
+ORV_SAME_STANDARD_KEY(SelectEndOfLine);
+ORV_SAME_STANDARD_KEY(SelectStartOfBlock);
+ORV_SAME_STANDARD_KEY(SelectEndOfBlock);
+ORV_SAME_STANDARD_KEY(SelectStartOfDocument);
+ORV_SAME_STANDARD_KEY(SelectEndOfDocument);
+ORV_SAME_STANDARD_KEY(DeleteStartOfWord);
+ORV_SAME_STANDARD_KEY(DeleteEndOfWord);
+ORV_SAME_STANDARD_KEY(DeleteEndOfLine);
+ORV_SAME_STANDARD_KEY(InsertParagraphSeparator);
+ORV_SAME_STANDARD_KEY(InsertLineSeparator);
+ORV_SAME_STANDARD_KEY(DeleteCompleteLine);
+ORV_SAME_STANDARD_KEY(Backspace);
+#undef ORV_SAME_STANDARD_KEY
+
+} // namespace
+
+bool DocumentBox::event(QEvent* event) {
+    // What an event does is told to a screen reader once it is done.
+    const view::HeldNotices held(m_notices);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // The keys that the box handles itself are not taken by shortcuts of the same key.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (editing::claimsKey(keyPress(key), standardKeyMatch(key)))
+            key->accept();
+        return QAbstractScrollArea::event(event);
+    }
+    default:
+        return QAbstractScrollArea::event(event);
+    }
+}
+
+// Keys
+
+void DocumentBox::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode) {
+    const Mode m = mode == QTextCursor::KeepAnchor ? Mode::KeepAnchor : Mode::MoveAnchor;
+    switch (operation) {
+    case QTextCursor::Start:
+        m_session->move(Move::Start, m);
+        break;
+    case QTextCursor::End:
+        m_session->move(Move::End, m);
+        break;
+    case QTextCursor::StartOfLine:
+    case QTextCursor::StartOfBlock:
+        m_session->move(Move::StartOfLine, m);
+        break;
+    case QTextCursor::EndOfLine:
+    case QTextCursor::EndOfBlock:
+        m_session->move(Move::EndOfLine, m);
+        break;
+    case QTextCursor::Left:
+    case QTextCursor::PreviousCharacter:
+        m_session->move(Move::PreviousCharacter, m);
+        break;
+    case QTextCursor::Right:
+    case QTextCursor::NextCharacter:
+        m_session->move(Move::NextCharacter, m);
+        break;
+    case QTextCursor::WordLeft:
+    case QTextCursor::PreviousWord:
+        m_session->move(Move::PreviousWord, m);
+        break;
+    case QTextCursor::WordRight:
+    case QTextCursor::NextWord:
+        m_session->move(Move::NextWord, m);
+        break;
+    case QTextCursor::Up:
+    case QTextCursor::Down:
+        moveVertically(operation == QTextCursor::Down, m);
+        break;
+    default:
+        break;
+    }
+    ensureCursorVisible();
+}
+
+bool DocumentBox::moveVertically(bool down, Mode mode) {
+    const document::LineBuffer& buffer = m_session->buffer();
+    const qsizetype line = m_session->line();
+    if (down ? line + 1 >= buffer.lineCount() : line == 0)
+        return false;
+    if (m_x < 0)
+        m_x = cursorX(m_session->position());
+    const qsizetype target = down ? line + 1 : line - 1;
+    m_keepX = true;
+    m_session->setPosition(buffer.lineStart(target) + columnAtX(target, m_x), mode);
+    m_keepX = false;
+    return true;
+}
+
+void DocumentBox::pageUpDown(bool down, Mode mode) {
+    // As the stock box pages: the view moves by the lines that fit, then the caret moves line
+    // by line (keeping its x) until it is as far from the top as it was.
+    ensureCursorVisible();
+    if (!m_pageYValid)
+        m_pageY = cursorRect().top();
+    qreal lastY = m_pageY;
+    const qsizetype lines = m_session->buffer().lineCount();
+    const qreal visibleHeight = viewport()->height();
+    const qreal visibleTop = -topOffset();
+    if (down) {
+        const qreal visibleBottom = visibleTop + visibleHeight;
+        qsizetype block = m_topLine;
+        qreal h = 0;
+        qreal height = blockHeight(block);
+        bool atEnd = false;
+        while (h + height <= visibleBottom) {
+            if (block + 1 >= lines) {
+                atEnd = true;
+                lastY = visibleBottom;
+                break;
+            }
+            h += height;
+            ++block;
+            height = blockHeight(block);
+        }
+        if (!atEnd)
+            setTopLine(block);
+    } else {
+        const qreal previousTop = visibleTop - visibleHeight;
+        qsizetype block = m_topLine;
+        qreal h = 0;
+        while (h >= previousTop) {
+            if (block == 0) {
+                if (m_topLine == 0)
+                    lastY = 0;
+                break;
+            }
+            --block;
+            h -= blockHeight(block);
+        }
+        if (previousTop - h > 0 && block + 1 < lines && block + 1 != m_topLine)
+            ++block;
+        setTopLine(block);
+    }
+    lastY -= topOffset();
+    m_inPageMove = true;
+    while (moveVertically(down, mode)) {
+        const qreal top = cursorRect().top() - topOffset();
+        if (down ? !(top < lastY) : !(top > lastY))
+            break;
+    }
+    m_inPageMove = false;
+    ensureCursorVisible();
+    m_pageYValid = true;
+}
+
+void DocumentBox::keyPressEvent(QKeyEvent* e) {
+    using editing::Command;
+    const editing::KeyPress press = keyPress(e);
+    const editing::KeyBinding* binding = editing::findKey(press, standardKeyMatch(e));
+    if (!binding) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    if (binding->commitsPreedit)
+        commitPreedit();
+    const Command rest = editing::runKeyCommand(*m_session, binding->command, press.text);
+    switch (rest) {
+    case Command::None:
+        // A move or an edit forgets the x that Up and Down keep, even one that changed nothing.
+        m_x = -1;
+        break;
+    case Command::MoveLineUp:
+    case Command::MoveLineDown:
+        moveVertically(rest == Command::MoveLineDown, Mode::MoveAnchor);
+        ensureCursorVisible();
+        break;
+    case Command::SelectLineUp:
+    case Command::SelectLineDown:
+        moveVertically(rest == Command::SelectLineDown, Mode::KeepAnchor);
+        ensureCursorVisible();
+        break;
+    case Command::PageUp:
+    case Command::PageDown:
+        pageUpDown(rest == Command::PageDown, Mode::MoveAnchor);
+        return;
+    case Command::SelectPageUp:
+    case Command::SelectPageDown:
+        pageUpDown(rest == Command::SelectPageDown, Mode::KeepAnchor);
+        return;
+    case Command::SelectAll:
+        selectAll();
+        setClipboardSelection();
+        return;
+    case Command::Copy:
+        copy();
+        return;
+    case Command::Cut:
+        cut();
+        break;
+    case Command::Paste:
+        pasteFrom(QClipboard::Clipboard);
+        break;
+    case Command::PasteSelection:
+        pasteFrom(QGuiApplication::clipboard()->supportsSelection() ? QClipboard::Selection
+                                                                    : QClipboard::Clipboard);
+        break;
+    case Command::Undo:
+        undo();
+        break;
+    case Command::Redo:
+        redo();
+        break;
+    default:
+        break;
+    }
+    afterKey();
+}
+
+void DocumentBox::afterKey() {
+    setClipboardSelection();
+    restartBlinking();
+    ensureCursorVisible();
+}
+
+} // namespace orv::editor::window

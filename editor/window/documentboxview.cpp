@@ -1,0 +1,292 @@
+#include "editor/window/documentbox.h"
+
+#include "editor/view/linelayout.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+
+#include <algorithm>
+
+// The document box's view: lines laid out through the layout cache, their places, scrolling and
+// painting.
+namespace orv::editor::window {
+
+// Layout
+
+view::LineLayout* DocumentBox::layoutOf(qsizetype line) const {
+    // In step with every edit, even one whose notice has not come yet.
+    m_layouts.follow(m_session->buffer());
+    if (view::LineLayout* layout = m_layouts.find(line))
+        return layout;
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(kTabStopDistance);
+    // The input method's preedit is shown inline at the caret, with its formats.
+    view::LineLayout::Preedit preedit;
+    if (!m_preedit.isEmpty() && line == m_session->line()) {
+        preedit.column = m_session->position() - m_session->buffer().lineStart(line);
+        preedit.text = m_preedit;
+        for (const QInputMethodEvent::Attribute& a : m_preeditAttributes) {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+            if (format.isValid())
+                preedit.formats.append({a.start, a.length, format});
+        }
+    }
+    auto layout = std::make_unique<view::LineLayout>(m_session->buffer().line(line), font(), option,
+                                                     kMargin, std::move(preedit));
+    const qreal width = layout->naturalWidth() + 2 * kMargin;
+    if (width > m_maxWidth) {
+        m_maxWidth = width;
+        auto* self = const_cast<DocumentBox*>(this);
+        if (!m_adjustingScrollBars)
+            QMetaObject::invokeMethod(
+                self, [self] { self->adjustScrollBars(); }, Qt::QueuedConnection);
+    }
+    return m_layouts.insert(line, std::move(layout));
+}
+
+qreal DocumentBox::blockHeight(qsizetype line) const {
+    qreal height = layoutOf(line)->height();
+    if (line + 1 == m_session->buffer().lineCount())
+        height += kMargin;
+    return height;
+}
+
+qreal DocumentBox::naturalHeight(qsizetype line) const {
+    return layoutOf(line)->naturalHeight();
+}
+
+qreal DocumentBox::topOffset() const {
+    return m_topLine == 0 ? kMargin : 0;
+}
+
+qreal DocumentBox::lineTop(qsizetype line) const {
+    // Lines more than a few screens away are given the height of the top line.
+    const qsizetype reach = qMax<qsizetype>(4, 4 * viewport()->height() / 8);
+    qreal y = 0;
+    if (line >= m_topLine) {
+        const qsizetype last = qMin(line, m_topLine + reach);
+        for (qsizetype l = m_topLine; l < last; ++l)
+            y += blockHeight(l);
+        y += qreal(line - last) * blockHeight(m_topLine);
+    } else {
+        const qsizetype first = qMax(line, m_topLine - reach);
+        for (qsizetype l = first; l < m_topLine; ++l)
+            y -= blockHeight(l);
+        y -= qreal(first - line) * blockHeight(m_topLine);
+    }
+    return y + topOffset();
+}
+
+QPointF DocumentBox::contentPoint(QPointF point) const {
+    return {point.x() + horizontalScrollBar()->value(), point.y() - lineTop(0)};
+}
+
+qreal DocumentBox::cursorX(qsizetype position) const {
+    const document::LineBuffer& buffer = m_session->buffer();
+    const qsizetype line = buffer.lineOf(position);
+    return layoutOf(line)->cursorToX(position - buffer.lineStart(line));
+}
+
+qsizetype DocumentBox::columnAtX(qsizetype line, qreal x) const {
+    return layoutOf(line)->xToCursor(x);
+}
+
+void DocumentBox::adjustScrollBars() {
+    if (m_adjustingScrollBars)
+        return;
+    m_adjustingScrollBars = true;
+    const qsizetype lines = m_session->buffer().lineCount();
+    qsizetype vmax;
+    int pageStep;
+    if (isVisible()) {
+        // Whole lines that fit above the bottom, counted from the last.
+        const qreal visible = viewport()->height() - kMargin - 1;
+        qreal y = 0;
+        qsizetype fromBottom = 0;
+        for (qsizetype line = lines - 1; line >= 0; --line) {
+            y += blockHeight(line);
+            if (y > visible)
+                break;
+            ++fromBottom;
+        }
+        vmax = qMax<qsizetype>(0, lines - fromBottom);
+        pageStep = int(fromBottom);
+    } else {
+        vmax = qMax<qsizetype>(0, lines - 1);
+        const int spacing = fontMetrics().lineSpacing();
+        pageStep = spacing ? viewport()->height() / spacing : 0;
+    }
+    QScrollBar* vbar = verticalScrollBar();
+    vbar->setRange(0, int(qMin<qsizetype>(vmax, INT_MAX)));
+    vbar->setPageStep(pageStep);
+    if (m_topLine > vmax)
+        m_topLine = vmax;
+    vbar->setValue(int(m_topLine));
+    QScrollBar* hbar = horizontalScrollBar();
+    hbar->setRange(0, qMax(0, int(m_maxWidth) - viewport()->width()));
+    hbar->setPageStep(viewport()->width());
+    hbar->setSingleStep(20);
+    m_adjustingScrollBars = false;
+}
+
+void DocumentBox::setTopLine(qsizetype line) {
+    line = std::clamp<qsizetype>(line, 0, verticalScrollBar()->maximum());
+    if (line == m_topLine && verticalScrollBar()->value() == int(line))
+        return;
+    m_topLine = line;
+    m_adjustingScrollBars = true;
+    verticalScrollBar()->setValue(int(line));
+    m_adjustingScrollBars = false;
+    viewport()->update();
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+void DocumentBox::scrollContentsBy(int, int) {
+    if (!m_adjustingScrollBars)
+        m_topLine = verticalScrollBar()->value();
+    viewport()->update();
+}
+
+QRect DocumentBox::cursorRect() const {
+    const qsizetype position = m_session->position();
+    const document::LineBuffer& buffer = m_session->buffer();
+    const qsizetype line = buffer.lineOf(position);
+    // The line's top first: finding it lays out other lines, which may evict this line's layout.
+    const qreal top = lineTop(line);
+    const view::LineLayout* layout = layoutOf(line);
+    const qreal x = layout->cursorToX(position - buffer.lineStart(line),
+                                      m_preedit.isEmpty() ? 0 : m_preeditCursor);
+    const QRectF rect(x - horizontalScrollBar()->value(), top, 1, layout->height());
+    return rect.toRect();
+}
+
+QRectF DocumentBox::placeOf(qsizetype position) const {
+    const document::LineBuffer& buffer = m_session->buffer();
+    const qsizetype line = buffer.lineOf(position);
+    const view::LineLayout* layout = layoutOf(line);
+    const qreal x = layout->cursorToX(position - buffer.lineStart(line));
+    return QRectF(x - horizontalScrollBar()->value(), lineTop(line), 0, layout->height());
+}
+
+int DocumentBox::firstVisibleLine() const {
+    return int(m_topLine);
+}
+
+void DocumentBox::ensureLineVisible(qsizetype line) {
+    const qreal visibleTop = -topOffset();
+    const qreal visibleHeight = viewport()->height();
+    const qreal visibleBottom = visibleTop + visibleHeight;
+    const qreal top = lineTop(line) - topOffset();
+    const qreal bottom = top + naturalHeight(line);
+    if (bottom >= visibleBottom) {
+        qreal h = naturalHeight(line);
+        qsizetype block = line;
+        qsizetype previous = line;
+        while (h < visibleHeight && block > 0) {
+            previous = block;
+            --block;
+            h += blockHeight(block);
+        }
+        const qreal offset = block == 0 ? -kMargin : 0;
+        setTopLine(h - offset <= visibleHeight ? block : previous);
+    } else if (top < visibleTop) {
+        setTopLine(line);
+    }
+}
+
+void DocumentBox::ensureCursorVisible() {
+    const QRect visible = viewport()->rect();
+    QRect rect = cursorRect();
+    if (rect.top() < visible.top() || rect.bottom() > visible.bottom())
+        ensureLineVisible(m_session->line());
+    rect = cursorRect();
+    if (rect.left() < visible.left() || rect.right() > visible.right()) {
+        const int x = rect.center().x() + horizontalScrollBar()->value();
+        if (x + 2 > m_maxWidth) {
+            m_maxWidth = x + 2;
+            adjustScrollBars();
+        }
+        horizontalScrollBar()->setValue(x - visible.width() / 2);
+    }
+}
+
+qsizetype DocumentBox::positionAt(QPointF point) const {
+    const document::LineBuffer& buffer = m_session->buffer();
+    const qsizetype lines = buffer.lineCount();
+    qsizetype line = m_topLine;
+    qreal top = topOffset();
+    qreal height = blockHeight(line);
+    while (line + 1 < lines && top + height <= point.y()) {
+        top += height;
+        ++line;
+        height = blockHeight(line);
+    }
+    while (line > 0 && top > point.y()) {
+        --line;
+        height = blockHeight(line);
+        top -= height;
+    }
+    const qreal y = point.y() - top;
+    const qsizetype start = buffer.lineStart(line);
+    if (y < 0)
+        return start;
+    if (naturalHeight(line) <= y)
+        return start + buffer.line(line).size();
+    return start + columnAtX(line, point.x() + horizontalScrollBar()->value());
+}
+
+// Painting
+
+void DocumentBox::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRect clip = event->rect();
+    const document::LineBuffer& buffer = m_session->buffer();
+    const qsizetype lines = buffer.lineCount();
+    const qreal dx = -horizontalScrollBar()->value();
+    const qsizetype selectionStart = m_session->selectionStart();
+    const qsizetype selectionEnd = m_session->selectionEnd();
+    const qsizetype caret = m_session->position();
+    const QPalette& palette = this->palette();
+    QTextCharFormat selected;
+    selected.setBackground(palette.brush(QPalette::Highlight));
+    selected.setForeground(palette.brush(QPalette::HighlightedText));
+    painter.setPen(palette.color(QPalette::Text));
+
+    qreal y = topOffset();
+    for (qsizetype line = m_topLine; line < lines && y < viewport()->height(); ++line) {
+        const qreal height = blockHeight(line);
+        if (y + height < clip.top()) {
+            y += height;
+            continue;
+        }
+        if (y > clip.bottom())
+            break;
+        const view::LineLayout* layout = layoutOf(line);
+        const qsizetype start = buffer.lineStart(line);
+        const qsizetype length = buffer.line(line).size();
+        layout->draw(&painter, QPointF(dx, y), selectionStart - start, selectionEnd - start,
+                     selected, clip);
+        // A selected line end is shown as a selected space after the line.
+        if (selectionStart <= start + length && selectionEnd > start + length &&
+            buffer.lineEnd(line) != document::LineEnd::None) {
+            const qreal x = layout->cursorToX(length) + dx;
+            const qreal w = QFontMetricsF(font()).horizontalAdvance(u' ');
+            painter.fillRect(QRectF(x, y, w, layout->height()), palette.brush(QPalette::Highlight));
+        }
+        // Where a drag would drop its text.
+        if (m_dropPosition >= start && m_dropPosition <= start + length)
+            layout->drawCursor(&painter, QPointF(dx, y), m_dropPosition - start);
+        if (buffer.lineOf(caret) == line && hasFocus() && m_caretOn &&
+            (m_preedit.isEmpty() || m_preeditCursorVisible))
+            layout->drawCursor(&painter, QPointF(dx, y), caret - start,
+                               m_preedit.isEmpty() ? 0 : m_preeditCursor);
+        y += height;
+    }
+}
+
+} // namespace orv::editor::window
