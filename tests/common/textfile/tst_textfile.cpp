@@ -612,33 +612,51 @@ void TestTextFile::refusedAccess() {
 }
 
 void TestTextFile::fullDiskNeverReplacesTheOldFile_data() {
+    QTest::addColumn<int>("disk");
     QTest::addColumn<bool>("inPlace");
     QTest::addColumn<int>("characters");
+    QTest::addColumn<bool>("full");
     QTest::addColumn<bool>("fits");
 
-    // Below and above Qt's 16 KiB write buffer and our 64 Ki-character pieces.
-    QTest::newRow("replacing: 100 bytes") << false << 50 << false;
-    QTest::newRow("replacing: 12 KiB") << false << 6 * 1024 << false;
-    QTest::newRow("replacing: 300 KiB") << false << 150 * 1024 << false;
-    QTest::newRow("in place: 6 KiB, more than the old file's page") << true << 3 * 1024 << false;
-    QTest::newRow("in place: 300 KiB") << true << 150 * 1024 << false;
-    // The old file's own room is enough for a shorter text.
-    QTest::newRow("in place: shorter than the old file") << true << 8 << true;
+    // On tmpfs and on a real ext4 file system, which keeps what a failed reservation grew.
+    for (const smalldisk::Kind kind : {smalldisk::Kind::Tmpfs, smalldisk::Kind::Ext4}) {
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(QString::fromLatin1(smalldisk::kindName(kind)) +
+                                            u": "_s + QString::fromUtf8(name)))
+                   << int(kind);
+        };
+        // Below and above Qt's 16 KiB write buffer and our 64 Ki-character pieces.
+        row("replacing: 100 bytes") << false << 50 << true << false;
+        row("replacing: 12 KiB") << false << 6 * 1024 << true << false;
+        row("replacing: 300 KiB") << false << 150 * 1024 << true << false;
+        row("in place: 6 KiB, more than the old file's page") << true << 3 * 1024 << true << false;
+        row("in place: 300 KiB") << true << 150 * 1024 << true << false;
+        // The old file's own room is enough for a shorter text.
+        row("in place: shorter than the old file") << true << 8 << true << true;
+        // Room on the disk: the reservation grows the file, and the text takes it.
+        row("in place, not full: 300 KiB") << true << 150 * 1024 << false << true;
+    }
 }
 
 void TestTextFile::fullDiskNeverReplacesTheOldFile() {
 #ifdef Q_OS_UNIX
+    QFETCH(int, disk);
     QFETCH(bool, inPlace);
     QFETCH(int, characters);
+    QFETCH(bool, full);
     QFETCH(bool, fits);
+    const auto kind = smalldisk::Kind(disk);
     const QByteArray old = "old report, kept whole\r\n"_ba;
     const QString text(characters, u'\u3042');
-    const SmallDiskRun run = smalldisk::run(m_dir->path(), 1024 * 1024, [&](const QString& disk) {
+    // ext4 wants 2 MiB for its journal.
+    const qint64 size = kind == smalldisk::Kind::Ext4 ? 2 * 1024 * 1024 : 1024 * 1024;
+    const auto scenario = [&](const QString& disk) {
         const QString folder = disk + u"/reports"_s;
         const QString file = folder + u"/report.txt"_s;
         QDir().mkdir(folder);
         store(file, old);
-        smalldisk::fill(disk);
+        if (full)
+            smalldisk::fill(disk);
         if (inPlace) {
             // A folder that refuses new files: the file can only be written in place.
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
@@ -646,9 +664,15 @@ void TestTextFile::fullDiskNeverReplacesTheOldFile() {
                 return QByteArray();
         }
         return pack(WriteTextFile(file, text), file);
-    });
-    if (!run.skipped.isEmpty())
-        QSKIP(qPrintable(u"no small disk to fill: "_s + run.skipped));
+    };
+    const SmallDiskRun run = smalldisk::run(m_dir->path(), size, scenario, kind);
+    if (!run.skipped.isEmpty()) {
+        const QString why =
+            u"no small %1 disk: "_s.arg(QLatin1String(smalldisk::kindName(kind))) + run.skipped;
+        if (smalldisk::mustRun())
+            QFAIL(qPrintable(why + u" (CI=true: every test must run)"_s));
+        QSKIP(qPrintable(why));
+    }
     const WriteOutcome outcome = unpack(run.output);
     QCOMPARE(outcome.entries, QStringList{u"report.txt"_s});
     if (fits) {
