@@ -10,6 +10,11 @@
 #   COMMAND <command...>                   any other command
 # and NEEDS <targets...> leaves the test out of a build that does not make every one of them.
 #
+# MISSING <reason> says that this machine lacks what the test needs (a package, a program): the
+# test is registered all the same, through tests/tools/missing.sh, which reports it as skipped
+# with the reason, and fails it under CI=true. Tests through with-x.sh skip (exit 77) the same
+# way where the X server's tools are missing. A test is never left out for a missing package.
+#
 # The label says where the test runs, and so how it is started:
 #   unit       logic without a window (QTEST_APPLESS_MAIN), seconds in all: `ctest -L unit`
 #   window     a window on the offscreen platform: `-platform offscreen` is added
@@ -23,7 +28,7 @@
 # keeps what the programs keep for the user (XDG_STATE_HOME) in the build tree, one folder for
 # each test; e2e scripts do not write Python's byte code into the source tree.
 function(orv_add_test name)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;PROGRAM;SCRIPT;PYTHON"
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;PROGRAM;SCRIPT;PYTHON;MISSING"
         "SOURCES;LIBS;COMMAND;NEEDS;ENV;WRAPPER" ${ARGN})
     set(labels unit window x11 e2e packaging)
     if(NOT ARG_LABEL IN_LIST labels)
@@ -38,6 +43,14 @@ function(orv_add_test name)
             return()
         endif()
     endforeach()
+
+    if(ARG_MISSING)
+        message(STATUS "${name}: registered as skipped here: ${ARG_MISSING}")
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/tools/missing.sh
+            "${name} needs ${ARG_MISSING}")
+        set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} SKIP_RETURN_CODE 77)
+        return()
+    endif()
 
     if(ARG_SOURCES)
         add_executable(${name} ${ARG_SOURCES})
@@ -79,6 +92,9 @@ function(orv_add_test name)
         list(APPEND ARG_ENV "XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/state/${name}")
     endif()
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_LABEL STREQUAL "x11" OR ARG_LABEL STREQUAL "e2e")
+        set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+    endif()
     if(ARG_ENV)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")
     endif()

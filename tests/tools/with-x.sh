@@ -11,10 +11,15 @@ if [ "$#" -eq 0 ]; then
     echo "usage: with-x.sh COMMAND [ARGS...]" >&2
     exit 2
 fi
+# Without them the test is skipped (exit 77), saying why, and fails under CI=true.
 for tool in Xvfb openbox xprop xdpyinfo; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "with-x.sh: $tool is missing (packages xvfb, openbox, x11-utils)" >&2
-        exit 2
+        if [ "${CI:-}" = true ]; then
+            echo "with-x.sh: CI=true and $tool is missing (packages xvfb, openbox, x11-utils)" >&2
+            exit 1
+        fi
+        echo "with-x.sh: skipped: $tool is missing (packages xvfb, openbox, x11-utils)" >&2
+        exit 77
     fi
 done
 
