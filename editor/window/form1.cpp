@@ -8,6 +8,7 @@
 #include "common/platform/messagebox.h"
 #include "common/platform/program.h"
 #include "common/textfile/diskpath.h"
+#include "editor/document/encodingnotice.h"
 #include "editor/document/search.h"
 #include "editor/keep/safetynet.h"
 #include "editor/version.h"
@@ -266,8 +267,13 @@ void Form1::open(document::OpenForm form) {
         return;
     }
     reportIfFailed(opened);
-    if (opened)
-        m_net->setClean(document());
+    if (!opened)
+        return;
+    m_net->setClean(document());
+    if (const QString notice =
+            document::encodingNotice(document::documentPath(folder(), fileName()));
+        !notice.isEmpty())
+        orv::platform::MsgBox(this, notice, document::kUtf8NoticeTitle, orv::core::BoxPlain);
 }
 
 void Form1::openPath(const QString& path) {

@@ -4,6 +4,7 @@
 #include "common/platform/geometry.h"
 #include "common/platform/messagebox.h"
 #include "common/platform/program.h"
+#include "editor/document/encodingnotice.h"
 #include "editor/version.h"
 #include "editor/window/documentbox.h"
 #include "editor/window/elements.h"
@@ -79,6 +80,8 @@ private slots:
     void roundTripKeepsTheBytes();
     void saveChangesOnlyTheEditedLine_data();
     void saveChangesOnlyTheEditedLine();
+    void utf8FileIsOpenedAndNamed_data();
+    void utf8FileIsOpenedAndNamed();
     void captionShowsTitleMarkAsText();
 
     void replacingIsUndoable_data();
@@ -533,6 +536,37 @@ void TestForm1::failedSaveKeepsCaptionAndFile() {
 // A file with every kind of byte that must survive: Open and then Save of it, unchanged, gives
 // its bytes with lone CRs made CR LF, the code page's duplicate codes in their preferred form and
 // one CR LF more at the end.
+// A file that seems to be UTF-8 opens as every file does (read as code page 932) and one box
+// says so; code page 932 and ASCII files open without a word. An unchanged Save writes the bytes
+// back, with the line ends and the last empty line that every Save gives.
+void TestForm1::utf8FileIsOpenedAndNamed_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("named");
+    const QString text = QStringLiteral("#title:都道府県\r\n#1q:北海道の道庁所在地は？;\r\n");
+    QTest::newRow("UTF-8") << text.toUtf8() << true;
+    QTest::newRow("code page 932") << orv::codec::encode(text) << false;
+    QTest::newRow("ASCII") << QByteArray("#title:capitals\r\n") << false;
+}
+
+void TestForm1::utf8FileIsOpenedAndNamed() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, named);
+    writeBytes(path("quiz.orv"), bytes);
+    openWindow();
+    edit("fbox")->setText(QStringLiteral("quiz.orv"));
+    QTest::keyClick(box(), Qt::Key_F2);
+    QCOMPARE(box()->text(), orv::codec::decode(bytes));
+    QCOMPARE(m_window->windowTitle(), caption("quiz.orv"));
+    QCOMPARE(m_boxes.size(), named ? 1 : 0);
+    if (named) {
+        QCOMPARE(m_boxes[0].text, orv::editor::document::kUtf8Notice);
+        QCOMPARE(m_boxes[0].style, int(orv::platform::BoxPlain));
+    }
+    QTest::keyClick(box(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(readBytes(path("quiz.orv")), bytes + "\r\n");
+    QCOMPARE(m_boxes.size(), named ? 1 : 0); // once, at the open
+}
+
 void TestForm1::roundTripKeepsTheBytes() {
     const QByteArray file = QByteArray::fromHex("616263 0d0a"             // CR LF line
                                                 "780a79 0d0a"             // lone LF

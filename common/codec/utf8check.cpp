@@ -1,0 +1,106 @@
+#include "common/codec/utf8check.h"
+
+#include "common/codec/cp932_table.h"
+
+namespace orv::codec {
+
+namespace {
+
+// Counts UTF-8 characters; false at the first ill-formed sequence (overlong forms, surrogates
+// and code points above U+10FFFF included).
+bool countUtf8(const uchar* p, const uchar* end, bool cut, EncodingFigures& f) {
+    while (p < end) {
+        const uchar b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        uchar low = 0x80, high = 0xBF; // the range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            if (b == 0xE0)
+                low = 0xA0;
+            else if (b == 0xED)
+                high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            if (b == 0xF0)
+                low = 0x90;
+            else if (b == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        for (int i = 1; i < length; ++i) {
+            if (p + i == end)
+                return cut;
+            const uchar c = p[i];
+            if (i == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF))
+                return false;
+        }
+        ++f.utf8Beyond7Bit;
+        if (length > 2)
+            ++f.utf8Beyond2Byte;
+        p += length;
+    }
+    return true;
+}
+
+// Code page 932 characters, as the decoder reads them.
+void countCp932(const uchar* p, const uchar* end, bool cut, EncodingFigures& f) {
+    using detail::kDoubleByte;
+    using detail::kLeadRow;
+    using detail::kSingleByte;
+    while (p < end) {
+        const uchar b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        if (const quint8 row = kLeadRow[b]) {
+            if (p + 1 == end) {
+                f.cp932NoChar += cut ? 0 : 1;
+                return;
+            }
+            const uchar t = p[1];
+            if (kDoubleByte[row - 1][t]) {
+                // JIS X 0208 level 2 begins at 0x989F; 0x87 is the NEC row, 0xED and above the
+                // IBM extensions and user-defined characters.
+                const bool rare = b == 0x87 || b >= 0xE0 || (b == 0x98 && t >= 0x9F) || b >= 0x99;
+                ++(rare ? f.cp932Rare : f.cp932Common);
+                p += 2;
+                continue;
+            }
+        }
+        const char16_t c = kSingleByte[b];
+        if (c >= 0xFF61 && c <= 0xFF9F)
+            ++f.cp932Rare; // half-width katakana
+        else
+            ++f.cp932NoChar; // 0x80, 0xA0, 0xFD-0xFF, or a lead byte without its trail byte
+        ++p;
+    }
+}
+
+} // namespace
+
+EncodingFigures measureEncoding(QByteArrayView bytes, bool cut) {
+    EncodingFigures f;
+    const auto* begin = reinterpret_cast<const uchar*>(bytes.data());
+    const auto* end = begin + bytes.size();
+    f.validUtf8 = countUtf8(begin, end, cut, f);
+    countCp932(begin, end, cut, f);
+    return f;
+}
+
+bool seemsUtf8(const EncodingFigures& f) {
+    if (!f.validUtf8 || f.utf8Beyond7Bit == 0)
+        return false;
+    if (f.cp932NoChar > 0)
+        return true;
+    return f.utf8Beyond2Byte > 0 && 2 * f.cp932Rare >= f.cp932Common;
+}
+
+} // namespace orv::codec

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+// Whether bytes that are read as code page 932 are more likely UTF-8 text.
+//
+// Real code page 932 text is almost never valid UTF-8: its common characters (hiragana,
+// katakana, level-1 kanji, punctuation) begin with bytes 0x81-0x9F, which UTF-8 allows only
+// inside a character. Read the other way, UTF-8 Japanese turns into level-2 kanji and
+// half-width katakana, with many bytes that form no character of the code page. The rule below
+// was measured on the project's Japanese texts (README, manual pages) line by line in both
+// encodings and on generated texts (tests/common/codec/tst_utf8check.cpp prints the figures).
+namespace orv::codec {
+
+struct EncodingFigures {
+    bool validUtf8 = false;        // every sequence is well-formed UTF-8
+    qsizetype utf8Beyond7Bit = 0;  // UTF-8 characters of two or more bytes
+    qsizetype utf8Beyond2Byte = 0; // UTF-8 characters of three or four bytes (U+0800 and up)
+    qsizetype cp932Common = 0;     // code page 932 reading: JIS X 0208 symbols, kana, level 1
+    qsizetype cp932Rare = 0;       // half-width katakana, level-2 kanji, extension rows
+    qsizetype cp932NoChar = 0;     // bytes that form no character of the code page
+};
+
+// The figures of bytes. When cut is true the bytes are the first part of a longer file, so a
+// UTF-8 sequence cut at the end is not counted as an error.
+EncodingFigures measureEncoding(QByteArrayView bytes, bool cut = false);
+
+// Valid UTF-8 with characters beyond ASCII, whose code page 932 reading is implausible: it
+// holds a byte that forms no character, or (for UTF-8 beyond two-byte characters) at least one
+// rare character for every two common ones. Texts of two-byte UTF-8 characters only (accented Latin
+// letters) whose code page 932 reading is all half-width katakana are taken as code page 932:
+// those are the same bytes as short half-width katakana words.
+bool seemsUtf8(const EncodingFigures& figures);
+
+} // namespace orv::codec
