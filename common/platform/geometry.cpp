@@ -1,5 +1,7 @@
 #include "common/platform/geometry.h"
 
+#include "common/platform/contrast.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -74,9 +76,14 @@ QColor systemColor(int index) {
 
 void setColors(QWidget* widget, const QColor& text, const QColor& background) {
     QPalette palette = widget->palette();
-    if (text.isValid())
+    if (text.isValid()) {
+        // The colour the element's text is drawn on: its own background, or the window's.
+        const QColor under =
+            background.isValid() ? background : palette.color(widget->backgroundRole());
+        const QColor drawn = readableOn(text, under);
         for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-            palette.setColor(role, text);
+            palette.setColor(role, drawn);
+    }
     if (background.isValid()) {
         for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
             palette.setColor(role, background);

@@ -36,7 +36,8 @@ QFont makeFont(const QString& family, double points, int weight = 400, bool ital
 // System colours by their number: 0 scroll-bar, 4 menu, 14 selected text.
 QColor systemColor(int index);
 
-// Text and background colour of an element; an invalid colour leaves that one unchanged.
+// Text and background colour of an element; an invalid colour leaves that one unchanged. A text
+// colour that would be too faint on a dark background is drawn lighter (readableOn, contrast.h).
 void setColors(QWidget* widget, const QColor& text, const QColor& background = QColor());
 
 } // namespace orv::platform
