@@ -101,13 +101,16 @@ sys.exit(E.parse(sys.argv[1]).getroot().tag != "{http://www.w3.org/2000/svg}svg"
     else
         fail "$program: no icon usr/share/icons/hicolor/scalable/apps/$id.svg"
     fi
-    png=$share/icons/hicolor/32x32/apps/$id.png
-    if [ -f "$png" ]; then
-        size=$(identify -format '%m %wx%h' "$png")
-        [ "$size" = "PNG 32x32" ] || fail "$id.png is $size, not a 32x32 PNG"
-    else
-        fail "$program: no icon usr/share/icons/hicolor/32x32/apps/$id.png"
-    fi
+    # Every hicolor size from 16 to 256, each a PNG of its size.
+    for px in 16 22 24 32 48 64 128 256; do
+        png=$share/icons/hicolor/${px}x${px}/apps/$id.png
+        if [ -f "$png" ]; then
+            size=$(identify -format '%m %wx%h' "$png")
+            [ "$size" = "PNG ${px}x${px}" ] || fail "${px}x${px}/$id.png is $size"
+        else
+            fail "$program: no icon usr/share/icons/hicolor/${px}x${px}/apps/$id.png"
+        fi
+    done
 
     if [ "$program" = orvello ]; then
         mime=$share/mime/packages/$id.xml
