@@ -13,7 +13,7 @@ build="${ORV_BUILD_DIR:-$here/build}"
 # What building and running the programs needs.
 run_packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-qpa-plugins qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-translations-l10n
     libxcb1-dev fonts-ipafont-gothic fonts-noto-cjk
 )
 
@@ -29,7 +29,7 @@ packages=(
     python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon
     bubblewrap xclip python3-xlib
     fcitx5 fcitx5-anthy fcitx5-frontend-qt6
-    debhelper lintian libglib2.0-bin
+    debhelper lintian libglib2.0-bin autopkgtest
     strace e2fsprogs util-linux
 )
 

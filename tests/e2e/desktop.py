@@ -314,7 +314,9 @@ class Scenario:
 
     def __init__(self, name, folder="work"):
         parser = argparse.ArgumentParser()
-        parser.add_argument("--build", required=True, type=Path)
+        # The build tree; the programs' paths can also come from ORV_TEST_ORVELLO and
+        # ORV_TEST_KARDO (program()).
+        parser.add_argument("--build", type=Path, default=Path("build"))
         parser.add_argument("--source", required=True, type=Path)
         args = parser.parse_args()
         self.name = name

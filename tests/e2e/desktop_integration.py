@@ -1,7 +1,10 @@
 """Each program's window belongs to its desktop entry, as a task bar sees it on X11: the window's
-class is the entry's StartupWMClass, and the window carries an icon of its own."""
+class is the entry's StartupWMClass, and the window carries an icon of its own. The entries are
+the source tree's, or those installed under ORV_TEST_PREFIX when that is set."""
 
+import os
 import re
+from pathlib import Path
 
 from desktop import Scenario, run
 from editor import CAPTION_AT_START as EDITOR_CAPTION
@@ -15,7 +18,9 @@ def entry_value(path, key):
 
 
 def body(s: Scenario):
-    entries = s.source / "packaging" / "desktop"
+    installed = os.environ.get("ORV_TEST_PREFIX")
+    entries = (Path(installed) / "share" / "applications" if installed
+               else s.source / "packaging" / "desktop")
     for program, caption, entry in (("orvello", PLAYER_CAPTION, "org.orvello.Orvello.desktop"),
                                     ("kardo", EDITOR_CAPTION, "org.orvello.Kardo.desktop")):
         proc = s.start(program)

@@ -2,7 +2,10 @@
 installed with `cmake --install` into a scratch prefix, the desktop's caches updated as the
 install asks, and `gio open` on a .orv file. The player that the desktop starts shows the quiz's
 title, read through AT-SPI as a screen reader reads it; the editor is offered for quiz files
-too, as a text editor."""
+too, as a text editor.
+
+With ORV_TEST_PREFIX set (/usr, when the Debian package is tested as installed), the programs
+and the desktop's caches installed there are used as they are."""
 
 import os
 import subprocess
@@ -21,16 +24,19 @@ QUIZ = "".join(line + "\r\n" for line in [
 
 def body(s: Scenario):
     start_buses(s)
-    prefix = s.tmp / "prefix"
-    r = run(["cmake", "--install", str(s.build), "--prefix", str(prefix)])
-    assert r.returncode == 0, r.stdout + r.stderr
-    # The install says which caches a user updates; run exactly those.
+    installed = os.environ.get("ORV_TEST_PREFIX")
+    prefix = Path(installed) if installed else s.tmp / "prefix"
     share = prefix / "share"
-    for command in (["update-mime-database", str(share / "mime")],
-                    ["update-desktop-database", str(share / "applications")]):
-        assert " ".join(command) in r.stdout, f"the install does not name {command[0]}:\n{r.stdout}"
-        done = run(command)
-        assert done.returncode == 0, done.stderr
+    if not installed:
+        r = run(["cmake", "--install", str(s.build), "--prefix", str(prefix)])
+        assert r.returncode == 0, r.stdout + r.stderr
+        # The install says which caches a user updates; run exactly those.
+        for command in (["update-mime-database", str(share / "mime")],
+                        ["update-desktop-database", str(share / "applications")]):
+            assert " ".join(command) in r.stdout, (
+                f"the install does not name {command[0]}:\n{r.stdout}")
+            done = run(command)
+            assert done.returncode == 0, done.stderr
 
     env = dict(s.env)
     env.update({

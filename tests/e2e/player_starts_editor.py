@@ -2,15 +2,35 @@
 opens iconic, the player does not wait for it and goes on with the test, and ending the player
 leaves the editor running. Without the editor in that folder, F5 starts the one installed beside
 the player's own executable (as after installing the package); without either, F5 says so and
-the player goes on."""
+the player goes on.
 
+The player alone in its folder also runs without Qt's Japanese translations (a qt.conf beside it
+points them to an empty folder), as on a system without the recommended qt6-translations-l10n."""
+
+import glob
 import os
 import shutil
 import signal
+from pathlib import Path
 
 from desktop import Form, Scenario, wait_until
 from editor import CAPTION_AT_START as EDITOR_CAPTION
 from player import CAPTION, CLIENT, FILE1, START, WORKED_EXAMPLE
+
+
+def hide_translations(folder):
+    """A qt.conf beside a program that keeps Qt's plugins and points its translations to an
+    empty folder."""
+    xcb = sorted(glob.glob("/usr/lib/*/qt6/plugins/platforms/libqxcb.so"))
+    assert xcb, "no Qt 6 xcb plugin under /usr/lib"
+    plugins = Path(xcb[0]).parent.parent
+    (folder / "no-translations").mkdir()
+    (folder / "qt.conf").write_text(f"[Paths]\nPrefix=/usr\nPlugins={plugins}\n"
+                                    f"Translations={folder / 'no-translations'}\n")
+
+
+def translations_mapped(pid):
+    return "qtbase_ja.qm" in Path(f"/proc/{pid}/maps").read_text()
 
 
 def copy_program(s: Scenario, name, folder):
@@ -31,6 +51,8 @@ def installed_beside_the_player(s: Scenario):
     player = s.processes.start([str(player_path)], name="orvello (installed)", cwd=str(quizzes),
                                env=s.env)
     form = Form(s.desktop, s.desktop.wait_window(CAPTION, pid=player.pid), *CLIENT)
+    if Path("/usr/share/qt6/translations/qtbase_ja.qm").exists():
+        assert translations_mapped(player.pid), "the player did not load Qt's translations"
     s.desktop.key(form.wid, "F5")
     editor_window = s.desktop.wait_window(EDITOR_CAPTION, visible=False)
     editor_pid = s.desktop.pid_of(editor_window)
@@ -52,8 +74,10 @@ def body(s: Scenario):
     # A player alone in its folder, as in a build tree: the editor is only where the quizzes are.
     (s.work / "capitals.orv").write_bytes(WORKED_EXAMPLE)
     alone = copy_program(s, "orvello", s.tmp / "alone")
+    hide_translations(alone.parent)
     player = s.processes.start([str(alone)], name="orvello", cwd=str(s.work), env=s.env)
     form = Form(s.desktop, s.desktop.wait_window(CAPTION, pid=player.pid), *CLIENT)
+    assert not translations_mapped(player.pid), "the translations were not hidden"
 
     # No editor beside the quizzes yet, nor beside the player.
     s.desktop.key(form.wid, "F5")

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a copy of the source tree as Debian builds it
-# (dpkg-buildpackage, the tests left out to save time), checks it with lintian (no error and no
-# warning), finds every file where the desktop looks for it, and, when running as root, installs
-# it with apt-get as a user does and removes it again.
+# Builds the Debian source and binary packages from a copy of the source tree as Debian builds
+# them (dpkg-buildpackage, the tests left out to save time), in a tree where build folders of
+# the README's commands and debhelper's lie about, as on a developer's machine: the source
+# package must hold none of them, and afterwards git must see nothing new. Checks both packages
+# with lintian --pedantic (no error and no warning beyond those that
+# debian/source/lintian-overrides explains), finds every file where the desktop looks for it,
+# and, when running as root, installs the package with apt-get as a user does, runs its
+# autopkgtest (debian/tests) against it with autopkgtest's null runner, and removes it again.
+# Runs that install hold a lock, so two at a time on one machine wait for each other.
 #   check-debian-package.sh SOURCE_DIR PROGRAM:ID...
 set -euo pipefail
 
@@ -34,25 +39,64 @@ else
     tar -C "$source_dir" --exclude='./build*' --exclude=./.git -cf - . | tar -x -C "$tree"
 fi
 
+# What a developer's tree holds besides: build folders with a CMake cache, an absolute link and
+# build output. git sees the copy as a fresh clone does.
+git -C "$tree" init -q
+git -C "$tree" add -A
+git -C "$tree" -c user.name=test -c user.email=test@example.org commit -q -m tree
+for folder in build build-sanitizers obj-x86_64-linux-gnu; do
+    mkdir -p "$tree/$folder/CMakeFiles"
+    echo "CMAKE_HOME_DIRECTORY:INTERNAL=$tree" >"$tree/$folder/CMakeCache.txt"
+    ln -s /usr/bin/env "$tree/$folder/absolute-link"
+    head -c 4096 /dev/urandom >"$tree/$folder/CMakeFiles/object.o"
+done
+
 (cd "$tree" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
-    dpkg-buildpackage -us -uc -b >"$scratch/build.log" 2>&1) ||
+    dpkg-buildpackage -us -uc >"$scratch/build.log" 2>&1) ||
     { tail -n 60 "$scratch/build.log"; exit 1; }
 deb=$(ls "$scratch"/orvello_*.deb)
-echo "package: $(basename "$deb")"
+tarball=$(ls "$scratch"/orvello_*.tar.*)
+echo "packages: $(basename "$deb"), $(basename "$tarball") ($(du -k "$tarball" | cut -f1) KiB)"
 
-# Informational and pedantic tags are shown; errors and warnings fail the test.
+# The source package holds the sources: no build folder, and nothing that git does not track.
+tar -tf "$tarball" | sed 's|^[^/]*/||; /^$/d; /\/$/d' | sort >"$scratch/source-files"
+git -C "$tree" ls-files | sort >"$scratch/tracked-files"
+extra=$(comm -23 "$scratch/source-files" "$scratch/tracked-files")
+[ -z "$extra" ] || fail "the source package holds files that are not sources: $(head -n 5 <<<"$extra")"
+# What the build left in the tree is ignored by git.
+untracked=$(git -C "$tree" status --porcelain --untracked-files=all)
+[ -z "$untracked" ] || fail "git sees what the build left: $(head -n 8 <<<"$untracked")"
+
+# Informational and pedantic tags are shown; errors and warnings fail the test unless
+# debian/source/lintian-overrides overrides them, each with a comment that says why.
+overrides=$tree/debian/source/lintian-overrides
+if [ -f "$overrides" ]; then
+    awk '/^#/ { reason = 1; next } /^[[:space:]]*$/ { reason = 0; next }
+         { if (!reason) { print "no reason given for: " $0; bad = 1 } }
+         END { exit bad }' "$overrides" || fail "lintian overrides without a reason"
+fi
 lintian_status=0
 lintian --info --pedantic --fail-on error,warning "$scratch"/orvello_*.changes \
     >"$scratch/lintian.log" 2>&1 || lintian_status=$?
 grep -v 'running with root privileges' "$scratch/lintian.log" || true
 [ $lintian_status -eq 0 ] || fail "lintian found errors or warnings (status $lintian_status)"
+grep -q '^orvello_.*\.dsc' <(grep -o 'orvello_[^ ]*' "$scratch"/orvello_*.changes) ||
+    fail "lintian saw no source package"
 
 depends=$(dpkg-deb -f "$deb" Depends)
+recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "Depends: $depends"
-for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins \
-    fonts-ipafont-gothic qt6-translations-l10n; do
-    grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep"
+echo "Recommends: $recommends"
+listed() { grep -Eq "(^|, )$1( |,|$)" <<<"$2"; }
+for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 fonts-ipafont-gothic; do
+    listed "$dep" "$depends" || fail "Depends lacks $dep"
 done
+# The xcb platform plugin is in libqt6gui6; qt6-qpa-plugins holds only vnc and tuio. The
+# programs fall back to Qt's English dialog texts without the translations
+# (tests/e2e/player_starts_editor.py).
+listed qt6-qpa-plugins "$depends" && fail "Depends names qt6-qpa-plugins"
+listed qt6-translations-l10n "$depends" && fail "Depends names qt6-translations-l10n"
+listed qt6-translations-l10n "$recommends" || fail "Recommends lacks qt6-translations-l10n"
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
@@ -136,11 +180,17 @@ echo "ok: $(cd "$root" && find . -type f | wc -l) files where the desktop expect
 
 # Installed and removed again as a user does it, where this machine lets the test do that.
 if [ "$(id -u)" -ne 0 ]; then
-    echo "install check left out: needs root"
+    echo "install check and autopkgtest left out: need root"
+    [ "${CI:-}" != true ] || { echo "FAIL: CI runs the install check as root"; exit 1; }
     exit 0
 fi
+# One installing run at a time on this machine: another engineer's run (or another build tree's)
+# waits here instead of finding the package half installed or removing it under it.
+exec 9>/run/lock/orvello-debian-package-test.lock
+flock -w 1200 9 || { echo "FAIL: another run held the package lock for 20 minutes"; exit 1; }
 if dpkg-query -W -f='${Status}' orvello 2>/dev/null | grep -q 'install ok installed'; then
     echo "install check left out: orvello is installed on this machine and stays as it is"
+    [ "${CI:-}" != true ] || { echo "FAIL: orvello was installed before the test"; exit 1; }
     exit 0
 fi
 installed_here=yes
@@ -160,6 +210,22 @@ if [ -f /usr/share/applications/mimeinfo.cache ]; then
 fi
 grep -q ':application/x-orvello-quiz:\*\.orv$' /usr/share/mime/globs2 ||
     fail "the installed MIME database has no glob *.orv"
+
+# Debian's own test of the installed package: debian/tests, run by autopkgtest on this machine.
+if command -v autopkgtest >/dev/null 2>&1; then
+    autopkgtest_status=0
+    (cd "$scratch" && autopkgtest --output-dir "$scratch/autopkgtest" "$deb" "$tree/" -- null) \
+        >"$scratch/autopkgtest.log" 2>&1 || autopkgtest_status=$?
+    if [ $autopkgtest_status -ne 0 ]; then
+        tail -n 80 "$scratch/autopkgtest.log"
+        fail "autopkgtest failed (status $autopkgtest_status)"
+    else
+        grep -E '^installed-programs ' "$scratch/autopkgtest.log" || true
+    fi
+else
+    echo "autopkgtest left out: the autopkgtest package is not installed"
+    [ "${CI:-}" != true ] || fail "autopkgtest is missing (scripts/dev.sh installs it)"
+fi
 
 DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -qq orvello \
     >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log"; exit 1; }
