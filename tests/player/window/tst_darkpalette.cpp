@@ -124,6 +124,12 @@ private slots:
         QVERIFY(shown->isVisible());
 
         const Measured m = measure(shown);
+        // For a person to look at: ORV_SAVE_PICTURES=folder keeps every picture measured.
+        if (const QString keep = qEnvironmentVariable("ORV_SAVE_PICTURES"); !keep.isEmpty())
+            shown->window()->grab().save(
+                keep + QLatin1Char('/') +
+                QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), '_') +
+                QStringLiteral(".png"));
         qInfo("text %s on %s: %.2f:1", qPrintable(m.text.name()), qPrintable(m.background.name()),
               m.contrast);
         if (palette.color(QPalette::Window).lightnessF() > 0.5) {
