@@ -73,8 +73,9 @@ private:
 //   open(".STAMP NAME.target", O_CREAT | O_EXCL), flock, pwrite the target's path, fsync
 //                                           the record of which file the copy belongs to,
 //                                           locked while the write goes on
-//   open(originals, O_TMPFILE), copy the old bytes, fsync, linkat("STAMP NAME"), fsync(originals)
-//                                           the copy, named only once whole and on the disk
+//   mkdir, fsync(parent)                    each missing folder of the originals folder
+//   open(originals, O_TMPFILE), pread/pwrite the old bytes, fsync, linkat("STAMP NAME"),
+//   fsync(originals)                        the copy, named only once whole and on the disk
 //   posix_fallocate(old, 0, new size)       a full disk fails before a byte changes
 //   pwrite ... , ftruncate, fsync(old)      the new bytes
 //   unlink("STAMP NAME"), unlink(".STAMP NAME.target"), fsync(originals)
