@@ -136,7 +136,9 @@ private:
 
 // A test's view into the calls of a write: each step below is offered to the hook just before
 // it is made. The hook gives 0 to let it go ahead, or an errno with which the step then fails
-// without being made (the hook may do part of the work first, as a file system would).
+// without being made (the hook may do part of the work first, as a file system would), or, for
+// SyncFile and SyncFolder, kSkipStep: the sync is not made and the write goes on as if it had
+// been, as a careless writer would (the crash-state checker's own test).
 enum class Step {
     CreateUnnamed, // open(O_TMPFILE) of the new file or of a kept copy; fd: the folder's
     CreateNamed,   // open(O_CREAT | O_EXCL)
@@ -157,6 +159,7 @@ struct StepCall {
     qint64 offset = 0;
     qint64 size = 0;
 };
+inline constexpr int kSkipStep = -1;
 using StepHook = std::function<int(const StepCall&)>;
 // Sets the hook of every write of the process (an empty one takes it away). Tests only.
 void setStepHook(StepHook hook);

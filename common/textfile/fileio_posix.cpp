@@ -119,7 +119,9 @@ int fail(int error) {
 }
 
 int syncFile(int fd, const QByteArray& path) {
-    if (const int e = offer(Step::SyncFile, fd, path))
+    if (const int e = offer(Step::SyncFile, fd, path); e == kSkipStep)
+        return 0;
+    else if (e != 0)
         return fail(e);
     return retryInterrupted([&] { return ::fsync(fd); });
 }

@@ -7,8 +7,12 @@
 //                                           every question answered "x"; a report that
 //                                           cannot be written but is kept in the state
 //                                           folder counts as written
+//   crashwriter --skip file-sync|folder-sync save ...
+//                                           the same Save with the sync of its new file before
+//                                           it is named, or the sync of the folder, left out
 // Once the write has returned, "crashwriter: written" goes to standard output in one write():
 // from there on the write has said that it is done. The exit status is 0 when it succeeded.
+#include "common/textfile/fileio.h"
 #include "common/textfile/originals.h"
 #include "editor/document/document.h"
 #include "editor/keep/keeprules.h"
@@ -18,6 +22,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -100,9 +105,28 @@ QString reason(const orv::core::Status& status) {
 
 } // namespace
 
+// Leaves out one sync of every write, through the file layer's test hook.
+void skipSync(const QString& which) {
+    using orv::textfile::detail::Step;
+    auto named = std::make_shared<bool>(false);
+    orv::textfile::detail::setStepHook([which, named](const orv::textfile::detail::StepCall& call) {
+        if (call.step == Step::Link || call.step == Step::Rename)
+            *named = true;
+        if (which == QLatin1String("file-sync") && call.step == Step::SyncFile && !*named)
+            return orv::textfile::detail::kSkipStep;
+        if (which == QLatin1String("folder-sync") && call.step == Step::SyncFolder)
+            return orv::textfile::detail::kSkipStep;
+        return 0;
+    });
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    if (args.size() > 2 && args[1] == QLatin1String("--skip")) {
+        skipSync(args[2]);
+        args.remove(1, 2);
+    }
     if (args.size() == 5 && args[1] == QLatin1String("save")) {
         Document host;
         host.dir = args[2];

@@ -90,10 +90,13 @@ ROWS = [
     ("unsaved copy, state folder made now", {"kind": "unsaved", "chars": SMALL}),
 ]
 
-# The checker's own test: the replacing Save with one sync taken out must fail.
+# The checker's own test: the replacing Save with one sync taken out of its trace, or left out
+# by the writer itself (the file layer's test hook), must fail.
 DROPS = [
-    ("save: replace, without the new file's sync", "file-sync"),
-    ("save: replace, without the folder's sync", "folder-sync"),
+    ("save: replace, the new file's sync taken out of the trace", "file-sync", None),
+    ("save: replace, the folder's sync taken out of the trace", "folder-sync", None),
+    ("save: replace, the new file's sync left out by the writer", None, "file-sync"),
+    ("save: replace, the folder's sync left out by the writer", None, "folder-sync"),
 ]
 
 
@@ -109,15 +112,17 @@ def main():
     writer = args.build / "tests" / "crash" / "crashwriter"
     failures, total = [], 0
 
-    def run(name, row, drop=None):
+    def run(name, row, drop=None, skip=None):
         nonlocal total
         with tempfile.TemporaryDirectory(prefix="orv-crash-") as tmp:
             tmp = Path(os.path.realpath(tmp))
             roots, target, kept, argv = prepare(row, tmp)
             env = dict(os.environ, XDG_STATE_HOME=str(tmp / "state"), HOME=str(tmp))
             try:
-                out, dropped, _ = run_traced(roots, target, kept, [str(writer), *argv],
-                                             drop_sync=drop, env=env)
+                skipping = ["--skip", skip] if skip else []
+                out, dropped, _ = run_traced(roots, target, kept,
+                                             [str(writer), *skipping, *argv], drop_sync=drop,
+                                             env=env)
             except TraceError as e:
                 failures.append(f"{name}: {e}")
                 print(f"FAIL  {name}: {e}")
@@ -126,13 +131,14 @@ def main():
         said = f"{out.states} crash states at {out.points} points"
         if dropped:
             said += f" (dropped: {', '.join(dropped)})"
-        wanted = "violation" if drop else row.get("expect", "pass")
+        careless = bool(drop or skip)
+        wanted = "violation" if careless else row.get("expect", "pass")
         got = "violation" if out.violation else "pass"
         if got == wanted == "pass":
             print(f"PASS  {name}: {said}")
         elif got == wanted:
-            print(f"{'PASS' if drop else 'XFAIL'} {name}: {said}\n      {out.violation}")
-        elif wanted == "violation" and not drop:
+            print(f"{'PASS' if careless else 'XFAIL'} {name}: {said}\n      {out.violation}")
+        elif wanted == "violation" and not careless:
             print(f"XPASS {name}: {said}: the known fault is mended, make the row a pass")
         else:
             failures.append(name)
@@ -142,9 +148,9 @@ def main():
     for name, row in ROWS:
         if not args.only or args.only in name:
             run(name, row)
-    for name, drop in DROPS:
+    for name, drop, skip in DROPS:
         if not args.only or args.only in name:
-            run(name, {"kind": "save", "old": 50, "chars": SMALL}, drop)
+            run(name, {"kind": "save", "old": 50, "chars": SMALL}, drop, skip)
     print(f"{total} crash states checked")
     if failures:
         print(f"{len(failures)} failed: {', '.join(failures)}")
