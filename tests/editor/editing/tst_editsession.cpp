@@ -154,6 +154,21 @@ void TestEditSession::undoSteps_data() {
         s.move(Move::End);
         s.insertText(u"b");
     }) << QStringList{"atext", "text"};
+    QTest::newRow("a move away and back keeps the typed run") << Action([](EditSession& s) {
+        s.insertText(u"a");
+        s.insertText(u"b");
+        s.move(Move::End);
+        s.setPosition(2);
+        s.insertText(u"c");
+    }) << QStringList{"text"};
+    QTest::newRow("typing inside the run just typed is a step of its own")
+        << Action([](EditSession& s) {
+               s.insertText(u"a");
+               s.insertText(u"b");
+               s.setPosition(1);
+               s.insertText(u"x");
+           })
+        << QStringList{"abtext", "text"};
     QTest::newRow("Backspaces merge") << Action([](EditSession& s) {
         s.move(Move::End);
         s.deletePreviousCharacter();
