@@ -180,12 +180,7 @@ void SafetyNet::writeUnsaved() {
             warn(QStringLiteral("編集中の文書の控えを保存できませんでした: %1: %2")
                      .arg(QDir::toNativeSeparators(path), written.failure().reason));
     };
-    try {
-        m_writing = std::async(std::launch::async, write);
-    } catch (const std::system_error&) {
-        // A limit on processes or memory refuses a thread: the copy is written here and now.
-        write();
-    }
+    startWriting(std::move(write));
 }
 
 void SafetyNet::writeUnsavedSnapshot() {
@@ -224,6 +219,10 @@ void SafetyNet::writeUnsavedSnapshot() {
             warn(QStringLiteral("編集中の文書の控えを保存できませんでした: %1: %2")
                      .arg(QDir::toNativeSeparators(path), written.failure().reason));
     };
+    startWriting(std::move(write));
+}
+
+void SafetyNet::startWriting(std::function<void()> write) {
     try {
         m_writing = std::async(std::launch::async, write);
     } catch (const std::system_error&) {

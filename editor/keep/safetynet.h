@@ -107,6 +107,9 @@ signals:
 
 private:
     void writeUnsavedSnapshot();
+    // Runs the writing of the unsaved copy beside the event loop, or here and now where no
+    // thread can be had.
+    void startWriting(std::function<void()> write);
     // Makes the state folder and the folder of discarded texts, or the owner-only folders
     // that take their places.
     orv::core::Status makeFolders();
