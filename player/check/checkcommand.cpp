@@ -18,16 +18,22 @@ QString counted(qsizetype n, const char* one, const char* many) {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
+// A file or folder that could not be read: what, and the system's reason, which is Japanese.
+void cannotRead(CheckRun& run, const QString& shown, const QString& what,
+                const core::Failure& failure) {
+    run.standardError +=
+        (shown + QStringLiteral(": error: ") + what + failure.reason + QLatin1Char('\n')).toUtf8();
+    run.exitCode = 2;
+}
+
 void checkFile(CheckRun& run, const QString& shown, const QString& path, bool ja) {
     const core::Result<QString> read = textfile::ReadTextFile(path);
     if (!read) {
-        // The player's own words, and the system's reason, which is Japanese.
-        run.standardError += (shown + QStringLiteral(": error: ") +
-                              (ja ? QStringLiteral("問題ファイルを読みこめませんでした。")
-                                  : QStringLiteral("cannot read the quiz file: ")) +
-                              read.failure().reason + QLatin1Char('\n'))
-                                 .toUtf8();
-        run.exitCode = 2;
+        // In Japanese, the player's own words.
+        cannotRead(run, shown,
+                   ja ? QStringLiteral("問題ファイルを読みこめませんでした。")
+                      : QStringLiteral("cannot read the quiz file: "),
+                   read.failure());
         return;
     }
     const QString& text = read.value();
@@ -63,12 +69,10 @@ void checkFile(CheckRun& run, const QString& shown, const QString& path, bool ja
 void checkFolder(CheckRun& run, const QString& shown, const QString& path, bool ja) {
     const core::Result<QStringList> names = panel::listFiles(path, QStringLiteral("*.orv"));
     if (!names) {
-        run.standardError += (shown + QStringLiteral(": error: ") +
-                              (ja ? QStringLiteral("フォルダーを読めませんでした。")
-                                  : QStringLiteral("cannot read the folder: ")) +
-                              names.failure().reason + QLatin1Char('\n'))
-                                 .toUtf8();
-        run.exitCode = 2;
+        cannotRead(run, shown,
+                   ja ? QStringLiteral("フォルダーを読めませんでした。")
+                      : QStringLiteral("cannot read the folder: "),
+                   names.failure());
         return;
     }
     if (names.value().isEmpty()) {
