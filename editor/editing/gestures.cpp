@@ -45,8 +45,7 @@ Gestures::Result Gestures::press(const Point& point, bool shift) {
     m_pressed = true;
     const bool near = (point.content - m_doubleClickPoint).toPoint().manhattanLength() <
                       m_settings.startDragDistance;
-    if (m_tripleClickOpen && point.time - m_doubleClickTime < m_settings.doubleClickInterval &&
-        near) {
+    if (m_tripleClickOpen && near) {
         // The line that holds the caret, with its line end.
         const qsizetype start = m_session->target(Move::StartOfLine, m_session->position());
         const qsizetype end =
@@ -86,7 +85,6 @@ Gestures::Result Gestures::doubleClick(const Point& point) {
     m_word = {true, m_session->anchor(), m_session->position()};
     m_tripleClickOpen = true;
     m_doubleClickPoint = point.content;
-    m_doubleClickTime = point.time;
     result.setSelectionClipboard = true;
     return result;
 }

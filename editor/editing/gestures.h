@@ -14,15 +14,14 @@ namespace orv::editor::editing {
 // selection (by the word or the line that a double or triple click chose, kept as the text
 // changes), and a press on the selection may start moving it by drag and drop.
 //
-// The view hands in each event as positions in the buffer (what it hit), points and the time
-// in milliseconds of a clock that does not go back; it does what the result asks of it.
+// The view hands in each event as positions in the buffer (what it hit) and points, and tells
+// when the double-click interval after a double click has passed (its timer, which fires only
+// while the event loop runs, as the stock box's does); it does what the result asks of it.
 class Gestures {
 public:
     struct Settings {
-        // A press within this time of a double click, nearer than startDragDistance to it, is
-        // a triple click.
-        int doubleClickInterval = 400;
-        // A press on the selection that moves farther than this starts a drag.
+        // A press on the selection that moves farther than this starts a drag, and a press
+        // after a double click nearer than this to it (within the interval) is a triple click.
         int startDragDistance = 10;
         // The window system has a selection that the middle button pastes.
         bool selectionClipboard = false;
@@ -37,7 +36,6 @@ public:
         // a press on another line after a scroll is no triple click.
         QPointF viewport;
         QPointF content;
-        qint64 time = 0;
     };
 
     // What the view is to do after an event.
@@ -77,6 +75,9 @@ public:
     // A move with the left button held.
     Result move(const Point& point);
     Result release(const Point& point, Qt::MouseButton button);
+    // The double-click interval after the last double click has passed: a press is no triple
+    // click any more.
+    void doubleClickIntervalEnded() { m_tripleClickOpen = false; }
     // A drag that the view started has ended (its own loop took the release).
     void dragStarted();
 
@@ -101,10 +102,9 @@ private:
     // or a Shift+click extends by words or lines.
     EditSession::Tracked m_word;
     EditSession::Tracked m_line;
-    // Where and when the last double click was, while a press may still make it a triple.
+    // Where the last double click was, while a press may still make it a triple.
     bool m_tripleClickOpen = false;
     QPointF m_doubleClickPoint;
-    qint64 m_doubleClickTime = 0;
 };
 
 } // namespace orv::editor::editing

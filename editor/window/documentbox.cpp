@@ -30,7 +30,6 @@ DocumentBox::DocumentBox(QWidget* parent)
           return view::AccessibleNotices::Caret{m_session->boxPosition(m_session->position()),
                                                 m_session->boxPosition(m_session->anchor())};
       }) {
-    m_clock.start();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
@@ -220,7 +219,10 @@ void DocumentBox::restartBlinking() {
 }
 
 void DocumentBox::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == m_blinkTimer.timerId()) {
+    if (event->timerId() == m_tripleClickTimer.timerId()) {
+        m_tripleClickTimer.stop();
+        m_gestures.doubleClickIntervalEnded();
+    } else if (event->timerId() == m_blinkTimer.timerId()) {
         m_caretOn = !m_caretOn;
         viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
     } else if (event->timerId() == m_autoScrollTimer.timerId()) {

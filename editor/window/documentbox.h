@@ -8,7 +8,6 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QString>
 #include <QTextCursor>
@@ -180,10 +179,10 @@ private:
     bool m_pageYValid = false;
     bool m_inPageMove = false;
 
-    // The mouse: the gestures follow the current session (so are destroyed before it), timed
-    // by a clock of the box's own.
+    // The mouse: the gestures follow the current session (so are destroyed before it); the
+    // timer ends the double-click interval in which a press is a triple click.
     mutable editing::Gestures m_gestures;
-    QElapsedTimer m_clock;
+    QBasicTimer m_tripleClickTimer;
     QBasicTimer m_autoScrollTimer;
     qsizetype m_dropPosition = -1;
 

@@ -14,9 +14,9 @@ namespace orv::editor::window {
 // The mouse
 
 editing::Gestures::Point DocumentBox::gesturePoint(QPointF point) const {
-    m_gestures.setSettings({QApplication::doubleClickInterval(), QApplication::startDragDistance(),
-                            QGuiApplication::clipboard()->supportsSelection()});
-    return {positionAt(point), point, contentPoint(point), m_clock.elapsed()};
+    m_gestures.setSettings(
+        {QApplication::startDragDistance(), QGuiApplication::clipboard()->supportsSelection()});
+    return {positionAt(point), point, contentPoint(point)};
 }
 
 void DocumentBox::follow(const editing::Gestures::Result& result) {
@@ -74,6 +74,7 @@ void DocumentBox::mouseDoubleClickEvent(QMouseEvent* e) {
     }
     commitPreedit();
     follow(m_gestures.doubleClick(gesturePoint(e->position())));
+    m_tripleClickTimer.start(QApplication::doubleClickInterval(), this);
 }
 
 void DocumentBox::startDrag() {

@@ -43,81 +43,77 @@ private slots:
 
 void TestGestures::gestures_data() {
     QTest::addColumn<QString>("text");
-    // Events "kind position @ time": p press, P Shift+press, d double click, m move with the
-    // button held, r release, M release of the middle button; a position given as "x" and a
-    // number is a point that far right of the position's own.
+    // Events "kind position": p press, P Shift+press, d double click, m move with the button
+    // held, r release, M release of the middle button; a position followed by "x" and a number
+    // is a point that far right of the position's own. "w" alone: the double-click interval
+    // passes.
     QTest::addColumn<QString>("events");
     QTest::addColumn<QString>("after");
     // What the events asked of the view beside the caret: "drag", "paste".
     QTest::addColumn<QString>("asked");
-    const QString doubleClick1 = QStringLiteral("p1@0 r1@1 p1@2 d1@2 r1@3");
+    const QString doubleClick1 = QStringLiteral("p1 r1 p1 d1 r1");
     QTest::newRow("a click puts the caret") << "abc def"
-                                            << "p2@0 r2@1"
+                                            << "p2 r2"
                                             << "ab|c def"
                                             << "";
     QTest::newRow("a double click selects the word") << "abc def" << doubleClick1 << "^abc| def"
                                                      << "";
     QTest::newRow("a double click on an empty line selects nothing") << "ab\r\n\r\ncd"
-                                                                     << "p4@0 r4@1 p4@2 d4@2 r4@3"
+                                                                     << "p4 r4 p4 d4 r4"
                                                                      << "ab\r\n|\r\ncd"
                                                                      << "";
     QTest::newRow("a press soon after, near it, selects the line with its end")
-        << "ab cd\r\nef" << doubleClick1 + " p1@50 r1@51"
+        << "ab cd\r\nef" << doubleClick1 + " p1 r1"
         << "^ab cd\r\n|ef"
         << "";
     QTest::newRow("a press after the double-click interval is a click")
-        << "ab cd\r\nef" << doubleClick1 + " p1@402 r1@403"
+        << "ab cd\r\nef" << doubleClick1 + " w p1 r1"
         << "a|b cd\r\nef"
         << "";
     QTest::newRow("a press away from the double click is a click")
-        << "ab cd\r\nef" << doubleClick1 + " p8@50 r8@51"
+        << "ab cd\r\nef" << doubleClick1 + " p8 r8"
         << "ab cd\r\ne|f"
         << "";
     QTest::newRow("Shift+click moves the caret and keeps the anchor") << "abcdef"
-                                                                      << "p1@0 r1@1 P4@1000 r4@1001"
+                                                                      << "p1 r1 P4 r4"
                                                                       << "a^bcd|ef"
                                                                       << "";
     QTest::newRow("Shift+click after a double click extends by words, to the nearer end")
         << "abc def ghi"
-        << "p5@0 r5@1 p5@2 d5@2 r5@3 P10@1000 r10@1001"
+        << "p5 r5 p5 d5 r5 P10 r10"
         << "abc ^def ghi|"
         << "";
-    QTest::newRow("Shift+click before the word keeps its end")
-        << "abc def ghi"
-        << "p9@0 r9@1 p9@2 d9@2 r9@3 P1@1000 r1@1001"
-        << "|abc def ghi^"
-        << "";
+    QTest::newRow("Shift+click before the word keeps its end") << "abc def ghi"
+                                                               << "p9 r9 p9 d9 r9 P1 r1"
+                                                               << "|abc def ghi^"
+                                                               << "";
     QTest::newRow("Shift+click off the word's characters extends nothing")
         << "abc def   ghi"
-        << "p1@0 r1@1 p1@2 d1@2 r1@3 P8x50@1000 r8@1001"
+        << "p1 r1 p1 d1 r1 P8x50 r8"
         << "^abc| def   ghi"
         << "";
     QTest::newRow("a drag selects") << "abcdef"
-                                    << "p1@0 m3@5 m4@6 r4@7"
+                                    << "p1 m3 m4 r4"
                                     << "a^bcd|ef"
                                     << "";
-    QTest::newRow("a drag after a triple click selects whole lines")
-        << "a\r\nb\r\nc"
-        << "p0@0 r0@1 p0@2 d0@2 r0@3 p0@10 m7@11 r7@12"
-        << "^a\r\nb\r\nc|"
-        << "";
-    QTest::newRow("a click on the selection puts the caret there")
-        << "abcdef"
-        << "p1@0 m4@1 r4@2 p2@1000 r2@1001"
-        << "ab|cdef"
-        << "";
-    QTest::newRow("a press on the selection that moves away starts a drag")
-        << "abcdef"
-        << "p1@0 m4@1 r4@2 p2@1000 m5@1001"
-        << "a^bcd|ef"
-        << "drag";
-    QTest::newRow("a small move on the selection starts none")
-        << "abcdef"
-        << "p1@0 m4@1 r4@2 p2@1000 m2x5@1001 r2@1002"
-        << "ab|cdef"
-        << "";
+    QTest::newRow("a drag after a triple click selects whole lines") << "a\r\nb\r\nc"
+                                                                     << "p0 r0 p0 d0 r0 p0 m7 r7"
+                                                                     << "^a\r\nb\r\nc|"
+                                                                     << "";
+    QTest::newRow("a click on the selection puts the caret there") << "abcdef"
+                                                                   << "p1 m4 r4 p2 r2"
+                                                                   << "ab|cdef"
+                                                                   << "";
+    QTest::newRow("a press on the selection that moves away starts a drag") << "abcdef"
+                                                                            << "p1 m4 r4 p2 m5"
+                                                                            << "a^bcd|ef"
+                                                                            << "drag";
+    QTest::newRow("a small move on the selection starts none") << "abcdef"
+                                                               << "p1 m4 r4 p2 m2x5 r2"
+                                                               << "ab|cdef"
+                                                               << "";
     QTest::newRow("the middle button pastes the selection at its place") << "abcdef"
-                                                                         << "p1@0 r1@1 M4@1000"
+                                                                         << "p1 r1 M4"
                                                                          << "abcd|ef"
                                                                          << "paste";
 }
@@ -130,10 +126,14 @@ void TestGestures::gestures() {
     EditSession session;
     session.setText(text);
     Gestures gestures(&session, [&](qsizetype position) { return pointOf(session, position).x(); });
-    gestures.setSettings({400, 10, true});
+    gestures.setSettings({10, true});
     QStringList askedFor;
-    static const QRegularExpression event(QStringLiteral("^([pPdmrM])(\\d+)(?:x(\\d+))?@(\\d+)$"));
+    static const QRegularExpression event(QStringLiteral("^([pPdmrM])(\\d+)(?:x(\\d+))?$"));
     for (const QString& e : events.split(u' ')) {
+        if (e == u"w") {
+            gestures.doubleClickIntervalEnded();
+            continue;
+        }
         const QRegularExpressionMatch m = event.match(e);
         QVERIFY2(m.hasMatch(), qPrintable(e));
         const QChar kind = m.captured(1).at(0);
@@ -141,7 +141,6 @@ void TestGestures::gestures() {
         point.position = m.captured(2).toLongLong();
         point.viewport = pointOf(session, point.position) + QPointF(m.captured(3).toDouble(), 0);
         point.content = point.viewport;
-        point.time = m.captured(4).toLongLong();
         Gestures::Result result;
         if (kind == u'p' || kind == u'P')
             result = gestures.press(point, kind == u'P');
