@@ -28,11 +28,12 @@ def body(s: Scenario):
         d.key(wid, "Return")
         return editor, wid, (text + "\r\n\r\n").encode("cp932")
 
-    # kill -9 after an edit: the unsaved copy holds the text, written 2 s after the edit.
+    # kill -9 after an edit: the unsaved copy holds the text, written 2 s after the first edit.
+    # The clock starts before the typing, since the delay runs from the first key typed.
+    before_typing = time.monotonic()
     editor, wid, saved = edit(texts["kill"])
-    edited = time.monotonic()
     wait_until("the unsaved copy", lambda: unsaved.is_file() and unsaved.read_bytes() == saved)
-    assert time.monotonic() - edited > 1.5, "the unsaved copy was written before its delay"
+    assert time.monotonic() - before_typing > 1.5, "the unsaved copy was written before its delay"
     assert d.title(wid) == CAPTION_AT_START, d.title(wid)
     os.kill(editor.pid, signal.SIGKILL)
     s.wait_exit(editor, "the killed editor to go")

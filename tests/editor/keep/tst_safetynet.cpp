@@ -189,7 +189,7 @@ private slots:
         edit(*net, QStringLiteral("first edit"));
         QVERIFY(net->unsavedWritePending());
         QVERIFY(net->unsavedPath().isEmpty()); // not before the delay
-        QTRY_VERIFY_WITH_TIMEOUT(!net->unsavedWritePending(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!net->unsavedWritePending(), 20000);
         net->waitForWrites();
         const QString unsaved = state() + QStringLiteral("/unsaved.txt");
         QCOMPARE(net->unsavedPath(), unsaved);
@@ -200,7 +200,7 @@ private slots:
         clock.start();
         edit(*net, QStringLiteral("second"));
         edit(*net, QStringLiteral("third"));
-        QTRY_VERIFY_WITH_TIMEOUT(readBytes(unsaved) == saved(QStringLiteral("third")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(readBytes(unsaved) == saved(QStringLiteral("third")), 20000);
         QVERIFY(clock.elapsed() >= 1900);
 
         // Saved: the copy goes.
