@@ -5,6 +5,7 @@
 #include "common/platform/filedrop.h"
 #include "common/platform/geometry.h"
 #include "common/platform/line.h"
+#include "common/platform/lineboxes.h"
 #include "common/platform/messagebox.h"
 #include "common/platform/program.h"
 #include "common/textfile/diskpath.h"
@@ -30,8 +31,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-
-#include <limits>
 
 namespace orv::editor::window {
 
@@ -73,9 +72,8 @@ Form1::Form1(QWidget* parent)
     createMenus();
     createElements(client);
     orv::platform::setClientSizeTwips(this, client, 11880, 8310, false);
-    // A value is never cut: the one-line boxes take any length, not Qt's default of 32767.
-    for (QLineEdit* box : findChildren<QLineEdit*>())
-        box->setMaxLength(std::numeric_limits<int>::max());
+    // No value is cut, and a long one rests.
+    orv::platform::prepareLineBoxes(this);
     move(0, 0);
 
     setCaption(document::kStartCaption);

@@ -5,6 +5,7 @@
 #include "common/platform/filedrop.h"
 #include "common/platform/geometry.h"
 #include "common/platform/line.h"
+#include "common/platform/lineboxes.h"
 #include "common/platform/messagebox.h"
 #include "common/platform/program.h"
 #include "common/textfile/diskpath.h"
@@ -24,8 +25,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-
-#include <limits>
 
 namespace orv::player::window {
 
@@ -61,9 +60,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(client);
     platform::setClientSizeTwips(this, client, 4695, 4995, true);
     createElements();
-    // A value is never cut: the one-line boxes take any length, not Qt's default of 32767.
-    for (QLineEdit* box : findChildren<QLineEdit*>())
-        box->setMaxLength(std::numeric_limits<int>::max());
+    // No value is cut, and a long one rests.
+    platform::prepareLineBoxes(this);
     // Files are taken only while the panel is there to choose one, not in the middle of a test.
     new platform::FileDropTarget(
         this, [this] { return !m_File1->isHidden(); },

@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -69,6 +71,8 @@ private slots:
     void shortcuts_data();
     void shortcuts();
     void altZFocusesFileName();
+    void longValuesRest_data();
+    void longValuesRest();
 
     void openAndSaveThroughThePanel();
     void nameWithAFolderPart();
@@ -127,6 +131,57 @@ void TestForm1::initTestCase() {
         [this](const orv::platform::MessageBoxCall& call) { m_boxes << call; });
     orv::platform::setEndProgramHook([this] { ++m_ends; });
     m_startFolder = QDir::currentPath();
+}
+
+namespace {
+
+// Counts the caret's paints of a box.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    // Only the caret's paints: those of a part of the box (a window system's expose or the
+    // window's activation paints all of it).
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(event)->region().boundingRect() != m_widget->rect())
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+
+} // namespace
+
+void TestForm1::longValuesRest_data() {
+    QTest::addColumn<QString>("element");
+    for (const char* element : {"fbox", "T2", "T3", "T4"})
+        QTest::newRow(element) << QString::fromUtf8(element);
+}
+
+void TestForm1::longValuesRest() {
+    // Each one-line box rests after a long paste into it: nothing repaints it while the program
+    // is left alone (its caret is shown, not blinking), and the value is whole.
+    QFETCH(QString, element);
+    openWindow();
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(200);
+    QLineEdit* box = edit(element.toUtf8().constData());
+    focus(box);
+    const QString text(200000, QChar(u'長'));
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    PaintCounter paints(box);
+    QTest::qWait(600);
+    QApplication::setCursorFlashTime(flashTime);
+    QCOMPARE(paints.count, 0);
+    QCOMPARE(box->text(), text);
 }
 
 void TestForm1::init() {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -14,6 +15,26 @@ using orv::testsupport::Way;
 namespace {
 
 constexpr qsizetype kHuge = 100'000;
+
+// Counts the caret's paints of a box.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    // Only the caret's paints: those of a part of the box (a window system's expose or the
+    // window's activation paints all of it).
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(event)->region().boundingRect() != m_widget->rect())
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
 
 // Where the caret, a middle click and a drop of the box all mean the end of its text.
 QPoint endPoint(QWidget* area) {
@@ -150,6 +171,31 @@ private slots:
                                QStringLiteral("　作者名：") + author +
                                QStringLiteral("\r\nNo.1:正解\r\n以上\r\n");
         QCOMPARE(readBytes(file(QStringLiteral("long.orv.txt"))), orv::codec::encode(report));
+    }
+
+    // Each one-line box rests with a long value in it and the focus: nothing repaints it while
+    // the program is left alone (its caret is shown, not blinking).
+    void longValuesRest_data() {
+        QTest::addColumn<QString>("element");
+        for (const char* element : {"Text2", "Text3", "Text5"})
+            QTest::newRow(element) << QString::fromUtf8(element);
+    }
+
+    void longValuesRest() {
+        QFETCH(QString, element);
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(200);
+        PlayerFixture f(m_dir->path());
+        auto* box = qobject_cast<QLineEdit*>(showBox(f, element));
+        QVERIFY(box && box->isVisible());
+        box->setText(QString(kHuge, QChar(u'長')));
+        QTRY_VERIFY(box->hasFocus());
+        QCoreApplication::processEvents();
+        PaintCounter paints(box);
+        QTest::qWait(600);
+        QApplication::setCursorFlashTime(flashTime);
+        QCOMPARE(paints.count, 0);
+        QCOMPARE(box->text().size(), kHuge);
     }
 };
 
