@@ -10,7 +10,10 @@
 //   the floor: a paint without a key;
 // - CtrlEnd, PageDown, ScrollTo: the moves and a scroll-bar jump to a random line, painted;
 // - SearchAfterEdit: one character typed, then the needle near the end found in the buffer;
-// - LongLine: a text of one 10 MB line without a line end, set and painted, then typed into.
+// - LongLine: a text of one 10 MB line without a line end, set and painted, then typed into;
+// - Accessible/<unit>/<text>: one screen reader's query (the character, word, sentence, line
+//   or paragraph at an offset, and the one after it) at random offsets of the 200 MB text (0)
+//   or of the 10 MB line (1).
 
 #include "bench/sampletext.h"
 #include "common/textfile/textfile.h"
@@ -19,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QScrollBar>
@@ -211,6 +215,38 @@ void TypeInLongLine(benchmark::State& state) {
     }
 }
 BENCHMARK(TypeInLongLine)->Unit(benchmark::kMillisecond);
+
+void Accessible(benchmark::State& state) {
+    static const QAccessible::TextBoundaryType kTypes[] = {
+        QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+        QAccessible::LineBoundary, QAccessible::ParagraphBoundary};
+    const QAccessible::TextBoundaryType type = kTypes[state.range(0)];
+    static Box* box = nullptr;
+    static int shown = -1;
+    if (shown != state.range(1)) {
+        delete box;
+        box = new Box;
+        if (state.range(1) == 0)
+            box->box.setText(sample(200));
+        else
+            box->box.setText(QString(10 * 1000 * 1000, u'表') + QStringLiteral("。次の文。"));
+        box->box.repaint();
+        shown = int(state.range(1));
+    }
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(&box->box)->textInterface();
+    const int count = text->characterCount();
+    quint32 seed = 1;
+    for (auto _ : state) {
+        seed = seed * 1664525u + 1013904223u;
+        const int offset = int(seed % quint32(count));
+        int start = 0;
+        int end = 0;
+        benchmark::DoNotOptimize(text->textAtOffset(offset, type, &start, &end));
+        benchmark::DoNotOptimize(text->textAfterOffset(offset, type, &start, &end));
+    }
+}
+BENCHMARK(Accessible)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
