@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -54,13 +55,15 @@ int main(int argc, char** argv) {
 
     QElapsedTimer timer;
     timer.start();
-    orv::core::Result<QString> text = orv::textfile::ReadTextFile(args[1]);
+    // As the editor's Open reads it: with the bytes kept for a Save.
+    auto kept = std::make_shared<orv::textfile::KeptBytes>();
+    orv::core::Result<QString> text = orv::textfile::ReadTextFile(args[1], kept.get());
     if (!text) {
         std::fprintf(stderr, "%s\n", qPrintable(text.failure().reason));
         return 1;
     }
     const qint64 read = timer.restart();
-    box.setText(text.value());
+    box.setText(text.value(), kept->codes.empty() ? nullptr : std::move(kept));
     text = orv::core::Result<QString>(QString());
     const qint64 set = timer.restart();
     box.repaint();

@@ -34,6 +34,11 @@ public:
     qint64 size() const { return m_size; }
     // Up to size bytes into data; 0 at the end of the file.
     core::Result<qint64> read(char* data, qint64 size);
+#ifdef ORV_FILEIO_POSIX
+    // Up to size bytes from `offset` on, leaving the position as it is; several threads may
+    // call it at once. 0 at the end of the file.
+    core::Result<qint64> readAt(qint64 offset, char* data, qint64 size) const;
+#endif
 
 private:
     QString m_path;

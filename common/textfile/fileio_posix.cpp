@@ -437,6 +437,17 @@ core::Result<qint64> InputFile::read(char* data, qint64 size) {
     return qint64(got);
 }
 
+core::Result<qint64> InputFile::readAt(qint64 offset, char* data, qint64 size) const {
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, data, size_t(size), off_t(offset));
+        if (got >= 0)
+            return qint64(got);
+        if (errno != EINTR)
+            return core::Failure{whatFailed(FileAccess::Read), m_path,
+                                 systemReason(errno, FileAccess::Read)};
+    }
+}
+
 // ---- OutputFile ----
 
 OutputFile::OutputFile(const QString& path) : m_path(path) {}

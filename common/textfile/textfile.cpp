@@ -16,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -295,6 +296,18 @@ public:
         return 0;
     }
 
+    // The characters decoded so far, and whether a line is open at their end (finish() would
+    // end it). For a decoder that is given one piece of a file.
+    QStringView decoded() const { return QStringView(m_text.constData(), m_length); }
+    bool lineOpen() const { return m_lineOpen; }
+    // Forgets what was decoded, keeping the room, for the next piece of a file.
+    void restart() {
+        m_length = 0;
+        m_afterCr = false;
+        m_lineOpen = false;
+        m_keepState = codec::EncodeState();
+    }
+
     QString finish() {
         if (m_lineOpen) {
             reserve(2);
@@ -337,6 +350,219 @@ private:
 
 } // namespace
 
+#ifdef ORV_FILEIO_POSIX
+
+// A large file is read and decoded in segments on several threads, each segment cut right
+// after an LF: an LF is never part of a two-byte character, it ends any lead byte before it,
+// and the line end CR LF is whole on one side of it, so each segment decodes as it would in the
+// whole. Each thread decodes its segment into a room of its own, learns where it goes once the
+// segments before it have been decoded, and copies it into the text. A text that outgrows the
+// room made for it (lone CRs become CR LF) or a line much longer than a segment is read again
+// the plain way.
+class SegmentReader {
+public:
+    SegmentReader(const detail::InputFile& file, KeptBytes* kept)
+        : m_file(file), m_size(file.size()), m_kept(kept),
+          m_count(size_t((m_size + kSegment - 1) / kSegment)), m_starts(m_count + 1, -1),
+          m_keptCodes(m_count), m_open(m_count, false), m_used(m_count, false) {}
+
+    // The text, or nothing when it must be read the plain way; a failure of the file.
+    core::Result<std::optional<QString>> read() {
+        m_text = QString(qsizetype(m_size) + 2, Qt::Uninitialized);
+        core::adviseHugePages(m_text.data(), size_t(m_text.size()) * sizeof(QChar));
+        m_starts[0] = 0;
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+        std::vector<std::thread> workers;
+        try {
+            for (unsigned i = 1; i < threads; ++i) {
+                workers.emplace_back([this] { work(); });
+            }
+        } catch (const std::system_error&) {
+            // A limit on processes or memory refuses threads: the segments are decoded by the
+            // threads there are, this one at least.
+        }
+        work();
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        if (m_failure) {
+            return *m_failure;
+        }
+        if (m_giveUp) {
+            return std::optional<QString>();
+        }
+        qsizetype length = m_starts[m_count];
+        // The last line without its end gets one, as every line does.
+        for (size_t k = m_count; k-- > 0;) {
+            if (m_used[k]) {
+                if (m_open[k]) {
+                    m_text[length++] = u'\r';
+                    m_text[length++] = u'\n';
+                }
+                break;
+            }
+        }
+        m_text.truncate(length);
+        if (m_kept) {
+            for (std::vector<codec::KeptCode>& codes : m_keptCodes) {
+                m_kept->codes.insert(m_kept->codes.end(), codes.begin(), codes.end());
+            }
+        }
+        return std::optional<QString>(std::move(m_text));
+    }
+
+private:
+    static constexpr qint64 kSegment = qint64(4) << 20;
+    static constexpr qint64 kLongestTail = kSegment;
+
+    void work() {
+        QByteArray bytes;
+        KeptBytes ownKept;
+        LineDecoder decoder(kSegment, m_kept ? &ownKept : nullptr);
+        for (;;) {
+            const size_t k = m_next.fetch_add(1);
+            if (k >= m_count || stopped()) {
+                return;
+            }
+            qsizetype length = 0;
+            bool open = false, used = false;
+            std::vector<codec::KeptCode> codes;
+            if (!decodeSegment(k, bytes, decoder, ownKept, &length, &open, &used, codes)) {
+                stop();
+            }
+            // Where this segment goes, once the ones before it have said their lengths.
+            qsizetype at = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [&] { return m_starts[k] >= 0 || m_stopped; });
+                if (m_stopped) {
+                    return;
+                }
+                at = m_starts[k];
+                if (at + length > m_text.size() - 2) {
+                    m_giveUp = m_stopped = true; // the room is too small
+                } else {
+                    m_starts[k + 1] = at + length;
+                    m_open[k] = open;
+                    m_used[k] = used;
+                }
+            }
+            m_ready.notify_all();
+            if (stopped()) {
+                return;
+            }
+            std::memcpy(m_text.data() + at, decoder.decoded().constData(),
+                        size_t(length) * sizeof(QChar));
+            for (codec::KeptCode& code : codes) {
+                code.at += at;
+            }
+            m_keptCodes[k] = std::move(codes);
+        }
+    }
+
+    // Reads segment k (from after the first LF of its share of the file, or the file's start,
+    // to after the first LF at or after the next share, or the file's end) and decodes it.
+    bool decodeSegment(size_t k, QByteArray& bytes, LineDecoder& decoder, KeptBytes& ownKept,
+                       qsizetype* length, bool* open, bool* used,
+                       std::vector<codec::KeptCode>& codes) {
+        const qint64 from = qint64(k) * kSegment;
+        const qint64 share = std::min(kSegment, m_size - from);
+        bytes.resize(qsizetype(share));
+        if (!readFully(from, bytes.data(), share)) {
+            return false;
+        }
+        qsizetype start = 0;
+        if (k > 0) {
+            const qsizetype lf = bytes.indexOf('\n');
+            if (lf < 0) {
+                return true; // the segment before takes this share in
+            }
+            start = lf + 1;
+        }
+        // The tail: on to the first LF at or after the next share.
+        qint64 at = from + share;
+        while (at < m_size) {
+            constexpr qint64 kWindow = 64 * 1024;
+            const qint64 n = std::min(kWindow, m_size - at);
+            const qsizetype old = bytes.size();
+            if (old - share > kLongestTail) {
+                m_giveUp = true; // a line much longer than a segment
+                return false;
+            }
+            bytes.resize(old + qsizetype(n));
+            if (!readFully(at, bytes.data() + old, n)) {
+                return false;
+            }
+            at += n;
+            if (const qsizetype lf = bytes.indexOf('\n', old); lf >= 0) {
+                bytes.truncate(lf + 1);
+                break;
+            }
+        }
+        decoder.restart();
+        ownKept.codes.clear();
+        decoder.take(bytes.constData() + start, bytes.size() - start, true);
+        *length = decoder.decoded().size();
+        *open = decoder.lineOpen();
+        *used = bytes.size() > start;
+        codes = std::move(ownKept.codes);
+        return true;
+    }
+
+    bool readFully(qint64 offset, char* data, qint64 size) {
+        while (size > 0) {
+            const core::Result<qint64> got = m_file.readAt(offset, data, size);
+            if (!got) {
+                const std::lock_guard lock(m_mutex);
+                if (!m_failure) {
+                    m_failure = got.failure();
+                }
+                return false;
+            }
+            if (got.value() == 0) {
+                m_giveUp = true; // the file became shorter
+                return false;
+            }
+            offset += got.value();
+            data += got.value();
+            size -= got.value();
+        }
+        return true;
+    }
+
+    bool stopped() {
+        const std::lock_guard lock(m_mutex);
+        return m_stopped;
+    }
+    void stop() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_ready.notify_all();
+    }
+
+    const detail::InputFile& m_file;
+    const qint64 m_size;
+    KeptBytes* m_kept;
+    const size_t m_count;
+    std::atomic<size_t> m_next{0};
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::vector<qsizetype> m_starts; // where each segment goes; -1 until known
+    std::vector<std::vector<codec::KeptCode>> m_keptCodes;
+    std::vector<bool> m_open, m_used;
+    std::optional<core::Failure> m_failure;
+    std::atomic<bool> m_giveUp{false};
+    bool m_stopped = false;
+    QString m_text;
+};
+
+// Files of this size or more are read in segments.
+constexpr qint64 kReadInSegments = qint64(32) << 20;
+
+#endif
+
 core::Result<QString> ReadTextFile(const QString& path) {
     return ReadTextFile(path, nullptr);
 }
@@ -362,6 +588,21 @@ core::Result<QString> ReadTextFile(const QString& path, KeptBytes* kept) {
         return core::Failure{whatFailed(FileAccess::Read), path, tooLarge};
     }
     try {
+#ifdef ORV_FILEIO_POSIX
+        if (file.size() >= kReadInSegments && std::thread::hardware_concurrency() > 1) {
+            SegmentReader reader(file, kept);
+            core::Result<std::optional<QString>> read = reader.read();
+            if (!read) {
+                return read.failure();
+            }
+            if (read.value()) {
+                return std::move(*read.value());
+            }
+            if (kept) {
+                kept->codes.clear();
+            }
+        }
+#endif
         LineDecoder decoder(file.size(), kept);
         QByteArray piece(kReadPiece, Qt::Uninitialized);
         qsizetype carried = 0;

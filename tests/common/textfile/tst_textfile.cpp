@@ -132,6 +132,8 @@ private slots:
     void readAcrossPieces();
     void readLargeTexts_data();
     void readLargeTexts();
+    void readLargeTextsWithKeptBytes_data();
+    void readLargeTextsWithKeptBytes();
     void write_data();
     void write();
     void writeLargeTextAcrossPieces();
@@ -296,6 +298,68 @@ void TestTextFile::readLargeTexts() {
     const orv::core::Result<QString> got = ReadTextFile(path(u"large.txt"_s));
     QVERIFY(got.ok());
     QVERIFY(got.value() == text);
+}
+
+void TestTextFile::readLargeTextsWithKeptBytes_data() {
+    QTest::addColumn<QByteArray>("block");                           // repeated to a large file
+    QTest::addColumn<QByteArray>("middle");                          // once, in its middle
+    const QByteArray lines = QByteArray::fromHex("8790ed40fa54 0d0a" // codes kept
+                                                 "7a81 0a"           // lead byte before an LF
+                                                 "78 0a 79 0d0a"     // a lone LF in a line
+                                                 "96e2955c82a0 0d"   // a lone CR
+                                                 "81 0d0a"           // lead byte at a line end
+                                                 "80a0fdfe 0d0a"     // bytes of no character
+                                                 "0a0a 0d0a");       // lone LFs only
+    QTest::newRow("short lines") << lines << QByteArray();
+    QTest::newRow("a line far longer than a piece")
+        << lines << QByteArray(20 * 1024 * 1024, 'x') + QByteArray::fromHex("ed40");
+}
+
+// A file large enough to be read in pieces on several threads gives the text and the kept
+// bytes that reading it in one piece gives: those of its repeated block, moved along.
+void TestTextFile::readLargeTextsWithKeptBytes() {
+    QFETCH(QByteArray, block);
+    QFETCH(QByteArray, middle);
+    QVERIFY(store(path(u"block.txt"_s), block));
+    KeptBytes blockKept;
+    const orv::core::Result<QString> blockText = ReadTextFile(path(u"block.txt"_s), &blockKept);
+    QVERIFY(blockText.ok() && !blockKept.codes.empty());
+    QVERIFY(store(path(u"middle.txt"_s), middle));
+    KeptBytes middleKept;
+    const orv::core::Result<QString> middleText = ReadTextFile(path(u"middle.txt"_s), &middleKept);
+    QVERIFY(middleText.ok());
+
+    const qsizetype copies = 40 * 1024 * 1024 / block.size();
+    QByteArray bytes;
+    QString text;
+    KeptBytes expected;
+    const auto add = [&](const QByteArray& b, const QString& t, const KeptBytes& k) {
+        bytes += b;
+        for (orv::codec::KeptCode code : k.codes) {
+            code.at += text.size();
+            expected.codes.push_back(code);
+        }
+        text += t;
+    };
+    for (qsizetype i = 0; i < copies; ++i) {
+        add(block, blockText.value(), blockKept);
+        if (i == copies / 2 && !middle.isEmpty())
+            add(middle + "\r\n", middleText.value(), middleKept);
+    }
+    QVERIFY(store(path(u"large.txt"_s), bytes));
+    bytes.clear();
+    KeptBytes kept;
+    const orv::core::Result<QString> got = ReadTextFile(path(u"large.txt"_s), &kept);
+    QVERIFY(got.ok());
+    QVERIFY(got.value() == text);
+    QCOMPARE(kept.codes.size(), expected.codes.size());
+    for (size_t i = 0; i < kept.codes.size(); ++i) {
+        const orv::codec::KeptCode& a = kept.codes[i];
+        const orv::codec::KeptCode& b = expected.codes[i];
+        if (a.at != b.at || a.size != b.size || a.bytes[0] != b.bytes[0] ||
+            a.bytes[1] != b.bytes[1])
+            QFAIL(qPrintable(u"kept code %1 at %2 instead of %3"_s.arg(i).arg(a.at).arg(b.at)));
+    }
 }
 
 void TestTextFile::write_data() {
