@@ -12,6 +12,13 @@ What is measured, each program started as a user would (in a scratch folder, its
   (Mousepad told the encoding with --encoding, FeatherPad finds it itself in a Japanese locale),
   until the caption names the file, the window has answered a key and the process has gone
   idle; with the peak memory (VmHWM) after the 50 MB text;
+- keys (--parts keys): in kardo and FeatherPad, interleaved by rounds of the same run, on
+  the texts of --keys-mb megabytes (FeatherPad on the smallest only): from the open, a
+  character every 50 ms for 10 s (the moment of kardo's unsaved copy, due about 2 s after the
+  first edit), then characters typed at the end and at the start, each until the window has
+  answered it (four pings), beside the floor (the same probe after Shift alone, which nothing
+  handles), and held keys (characters sent at 200 a second for 2 s: the window's CPU time a
+  key, and how long after the last one it answers); on the largest text kardo alone;
 - kardo's Search for a text near the end of the 50 MB document (the search text alternates
   between two forms found at neighbouring positions, so that each result differs);
 - orvello on a quiz of 100,000 questions, and as its peer on one of 1,000: Load (the click in
@@ -499,6 +506,92 @@ class Bench:
                   f"{r['extra'] * 1000:.1f} ms (idle {idle * 1000:.1f} ms)", flush=True)
         return results
 
+    # keys ------------------------------------------------------------------------------------
+
+    def typed(self, w, count, gap=0.0, name="a"):
+        """Each of `count` keys (`name`; "Shift_L" for the floor) until the window has answered
+        it, `gap` seconds apart; the times and the check's extras."""
+        times = []
+        first = len(self.screen.extra)
+        for _ in range(count):
+            t0 = time.monotonic()
+            self.screen.key(name)
+            times.append(self.screen.answered(w) - t0)
+            if gap:
+                time.sleep(gap)
+        return times, self.screen.extra[first:]
+
+    def held(self, p, w, seconds=2.0, rate=200):
+        """Characters sent at `rate` a second for `seconds`: the program's CPU time a key, and
+        the time from the last key until the window has answered."""
+        count = int(seconds * rate)
+        ticks = p.cpu_ticks()
+        t0 = time.monotonic()
+        for i in range(count):
+            self.screen.key("a")
+            delay = t0 + (i + 1) / rate - time.monotonic()
+            if delay > 0:
+                time.sleep(delay)
+        last = time.monotonic()
+        t = self.screen.answered(w)
+        p.wait_idle(quiet=0.2)
+        return (p.cpu_ticks() - ticks) / TICK / count, t - last
+
+    def keys_in(self, name, text: Path):
+        """One program's round on a text: open it, then the timings of keys()."""
+        if name == "kardo":
+            _, p, w = self.open_kardo(text)
+            # Into the document box, at its start, as a click there puts the caret.
+            self.screen.click(w, *self.kardo_at(w, T))
+            self.screen.answered(w)
+            self.screen.key("Home", ("Control_L",))
+        else:
+            _, p, w = self.open_peer(name, ["featherpad"], text, str(text), True)
+            self.screen.key("Home", ("Control_L",))
+        self.screen.answered(w)
+        p.wait_idle(quiet=0.5)
+        r = {}
+        # The first 10 s after the first edit of the opened text.
+        n = 0
+        after, t_end = [], time.monotonic() + 10
+        while time.monotonic() < t_end:
+            t, _ = self.typed(w, 1, gap=0.05)
+            after += t
+            n += 1
+        r["after_edit"] = after
+        p.wait_idle(quiet=0.3)
+        self.screen.key("End", ("Control_L",))
+        self.screen.answered(w)
+        r["end"], r["end_extra"] = self.typed(w, self.args.keys, gap=0.03)
+        self.screen.key("Home", ("Control_L",))
+        self.screen.answered(w)
+        r["start"], r["start_extra"] = self.typed(w, self.args.keys, gap=0.03)
+        r["floor"], _ = self.typed(w, self.args.keys, gap=0.03, name="Shift_L")
+        r["held_cpu"], r["held_backlog"] = self.held(p, w)
+        _, r["idle"] = self.idle_pings(w)
+        p.stop()
+        return r
+
+    def keys(self, sizes, rounds):
+        """Per text and program: the lists of keys_in() over `rounds` interleaved rounds."""
+        results = {}
+        for mb in sizes:
+            text = self.data / f"japanese-{mb}mb.txt"
+            if not text.exists():
+                japanese_text(text, mb)
+            names = ("kardo", "FeatherPad") if mb == min(sizes) else ("kardo",)
+            res = {n: {} for n in names}
+            for rnd in range(rounds):
+                for name in (names if rnd % 2 == 0 else tuple(reversed(names))):
+                    print(f"  {mb} MB, {name}, round {rnd + 1} (load {os.getloadavg()[0]:.1f})",
+                          flush=True)
+                    r = self.keys_in(name, text)
+                    r["load"] = os.getloadavg()[0]
+                    for k, v in r.items():
+                        res[name].setdefault(k, []).append(v)
+            results[mb] = res
+        return results
+
     # search ----------------------------------------------------------------------------------
 
     def kardo_at(self, w, rect):
@@ -731,6 +824,30 @@ def answer_rows(r, questions):
     ]
 
 
+def pct(values, q):
+    v = sorted(values)
+    return v[min(len(v) - 1, int(len(v) * q))]
+
+
+def key_rows(results):
+    rows = ["| text | program | typed at the end: median / 95th pct | at the start: median / 95th"
+            " pct | floor (Shift alone): median / 95th pct | first 10 s after the first edit:"
+            " median / 95th pct / max | held keys at 200/s: CPU a key; answered after the last"
+            " | load average |", "|---|---|---|---|---|---|---|---|"]
+    for mb, res in results.items():
+        for name, r in res.items():
+            flat = lambda k: [x for run in r[k] for x in run]  # noqa: E731
+            end, start, floor, after = flat("end"), flat("start"), flat("floor"), flat("after_edit")
+            rows.append(
+                f"| {mb} MB | {name} | {ms(statistics.median(end))} / {ms(pct(end, 0.95))} | "
+                f"{ms(statistics.median(start))} / {ms(pct(start, 0.95))} | "
+                f"{ms(statistics.median(floor))} / {ms(pct(floor, 0.95))} | "
+                f"{ms(statistics.median(after))} / {ms(pct(after, 0.95))} / {ms(max(after))} | "
+                f"{ms(statistics.median(r['held_cpu']))}; {ms(statistics.median(r['held_backlog']))}"
+                f" | {min(r['load']):.1f}–{max(r['load']):.1f} |")
+    return rows
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--build", type=Path, default=ROOT / "build")
@@ -742,14 +859,19 @@ def main():
                     help="record the player's allocations from just before the load into this "
                          "file (heaptrack -p; the run's timings are slowed and not for use)")
     ap.add_argument("--search-mb", type=int, default=50)
+    ap.add_argument("--keys-mb", default="50,200",
+                    help="texts of the keys part, megabytes, comma-separated")
+    ap.add_argument("--keys", type=int, default=40, help="keys of each kind in a round")
+    ap.add_argument("--key-rounds", type=int, default=2, help="interleaved rounds of each text")
     ap.add_argument("--parts", default="startup,open,search,player",
                     help="which measurements, comma-separated")
     args = ap.parse_args()
     args.build = args.build.resolve()
     parts = set(args.parts.split(","))
-    for tool in ("featherpad", "mousepad"):
+    # Mousepad is a peer of the start-up and the opens only.
+    for tool in ("featherpad",) + (("mousepad",) if parts & {"startup", "open"} else ()):
         if not shutil.which(tool):
-            sys.exit(f"{tool} is missing: apt-get install featherpad mousepad")
+            sys.exit(f"{tool} is missing: apt-get install {tool}")
 
     b = Bench(args)
     names = ("kardo", "orvello", "FeatherPad", "Mousepad")
@@ -806,6 +928,22 @@ def main():
                 f"kardo's peak memory {res['kardo']['memory']:.0f} MiB below every peer's "
                 f"({peer_mem:.0f} MiB): {'met' if res['kardo']['memory'] < peer_mem else 'MISSED'}",
             ]
+        if "keys" in parts:
+            print("keys ...", flush=True)
+            sizes = [int(x) for x in args.keys_mb.split(",")]
+            results = b.keys(sizes, args.key_rounds)
+            rows += key_rows(results) + [""]
+            small = results[min(sizes)]
+            if "FeatherPad" in small:
+                kd = statistics.median([x for run in small["kardo"]["end"] for x in run])
+                fp = statistics.median([x for run in small["FeatherPad"]["end"] for x in run])
+                goals.append(f"a typed character on {min(sizes)} MB: kardo {ms(kd)}, "
+                             f"FeatherPad {ms(fp)}: {'met' if kd <= fp else 'MISSED'}")
+            for mb, res in results.items():
+                after = [x for run in res["kardo"]["after_edit"] for x in run]
+                goals.append(f"kardo, {mb} MB: the longest key in the 10 s after the first edit "
+                             f"{ms(max(after))}: {'met' if max(after) <= 0.016 else 'MISSED'} "
+                             f"(16 ms)")
         if "search" in parts:
             print("search ...", flush=True)
             t50 = b.data / f"japanese-{args.search_mb}mb.txt"
