@@ -4,6 +4,8 @@
 #include "editor/window/form1.h"
 #include "editor/window/sessionend.h"
 
+#include <QTimer>
+
 int main(int argc, char* argv[]) {
     orv::platform::Startup startup;
     startup.program = orv::cli::editor(QStringLiteral(KARDO_VERSION_TEXT));
@@ -18,6 +20,8 @@ int main(int argc, char* argv[]) {
             window->showMinimized();
         else
             window->show();
+        // Once the window shows: where the text of an editor that did not end normally is.
+        QTimer::singleShot(0, form, [form] { form->tellWhereLeftTextsAre(); });
         return orv::platform::Startup::Window{
             std::move(window), [form](const QString& file) { form->openPath(file); }};
     };

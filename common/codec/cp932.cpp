@@ -211,6 +211,17 @@ char* writeKept(const KeptCode& code, char* out, EncodeState* state) {
     return out;
 }
 
+bool encodesWhole(QStringView text) {
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80)
+            continue;
+        if (QChar::isSurrogate(c) || kEncodeData[kEncodePage[c >> 8]][c & 0xFF] == 0)
+            return false;
+    }
+    return true;
+}
+
 QString decode(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     core::adviseHugePages(text.data(), size_t(text.size()) * sizeof(QChar));

@@ -17,6 +17,10 @@ QString decode(QByteArrayView bytes);
 // Encodes text. A code point that the code page cannot represent becomes one '?'.
 QByteArray encode(QStringView text);
 
+// Whether encode() writes every character of the text as a character of the code page: false
+// when one of them becomes '?' (a character that the code page lacks, such as an emoji).
+bool encodesWhole(QStringView text);
+
 // Streaming forms for callers that convert into buffers of their own.
 //
 // decodeInto writes at most bytes.size() characters to out and returns the end of what it

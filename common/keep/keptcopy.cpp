@@ -1,5 +1,6 @@
 #include "common/keep/keptcopy.h"
 
+#include "common/codec/cp932.h"
 #include "common/textfile/textfile.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -150,6 +152,60 @@ core::Result<QString> moveToNewCopy(const QString& path, const QString& folder,
             return failed(target, file.errorString());
     }
     return failed(folder, QStringLiteral("同じ時刻の控えが多すぎます。"));
+}
+
+QString exactTextPath(const QString& copyPath) {
+    return copyPath + QStringLiteral(".utf8.txt");
+}
+
+namespace {
+
+// The exact text beside a copy: `forEachPiece` hands the text's pieces to a function that
+// returns false to stop.
+template <typename Pieces>
+core::Status writeExactText(const QString& copyPath, bool whole, const Pieces& forEachPiece) {
+    const QString path = exactTextPath(copyPath);
+    if (whole) {
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            return failed(path, QStringLiteral("古い控えを消せませんでした。"));
+        return core::success();
+    }
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(path, file.errorString());
+    bool written = true;
+    forEachPiece([&file, &written](QStringView piece) {
+        const QByteArray bytes = piece.toUtf8();
+        written = file.write(bytes) == bytes.size();
+        return written;
+    });
+    if (!written || !file.commit())
+        return failed(path, file.errorString());
+    return core::success();
+}
+
+} // namespace
+
+core::Status keepExactText(const QString& copyPath, QStringView text) {
+    return writeExactText(copyPath, codec::encodesWhole(text),
+                          [text](const auto& piece) { piece(text); });
+}
+
+core::Status keepExactText(const QString& copyPath, const textfile::TextPieces& text) {
+    return writeExactText(copyPath, encodesWhole(text), [&text](const auto& piece) {
+        text.forEachPiece(
+            [&piece](QStringView characters, qsizetype) { return piece(characters); });
+    });
+}
+
+bool encodesWhole(const textfile::TextPieces& text) {
+    bool whole = true;
+    text.forEachPiece([&whole](QStringView characters, qsizetype) {
+        whole = codec::encodesWhole(characters);
+        return whole;
+    });
+    return whole;
 }
 
 core::Result<QString> writeNewCopy(const QString& folder, const QDateTime& time,

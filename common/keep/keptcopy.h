@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/core/result.h"
+#include "common/textfile/textfile.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,6 +36,20 @@ bool makePrivateFolder(const QString& path);
 // path, or the failure (what: "控えを保存できませんでした。").
 core::Result<QString> writeNewCopy(const QString& folder, const QDateTime& time,
                                    const QString& name, QStringView text);
+
+// The name of the file beside a copy that holds its exact text: the copy's name followed by
+// ".utf8.txt".
+QString exactTextPath(const QString& copyPath);
+
+// When the copy at `copyPath` turned characters into '?' (encoding the text in code page 932
+// lost them), writes the exact text beside it as UTF-8 (exactTextPath), whole or not at all;
+// otherwise removes such a file left there by an earlier text.
+core::Status keepExactText(const QString& copyPath, QStringView text);
+// The same for a text in pieces.
+core::Status keepExactText(const QString& copyPath, const textfile::TextPieces& text);
+
+// Whether WriteTextFile writes every character of the pieces as a character of the code page.
+bool encodesWhole(const textfile::TextPieces& text);
 
 // Moves the file at `path` into the folder as a new copy, as writeNewCopy names it.
 core::Result<QString> moveToNewCopy(const QString& path, const QString& folder,

@@ -1,5 +1,6 @@
 #include "editor/keep/safetynet.h"
 
+#include "common/codec/cp932.h"
 #include "common/keep/keptcopy.h"
 #include "common/keep/privatefolder.h"
 #include "common/textfile/textfile.h"
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 
 #include <cstdio>
@@ -70,6 +72,18 @@ void SafetyNet::setClean(const QString& text) {
 }
 
 void SafetyNet::setSaved(QStringView text) {
+    // The file holds '?' for what the code page lacks: the exact text is kept among the
+    // discarded ones, so that it exists somewhere besides the window. Until it is, the text
+    // counts as changed, and its unsaved copy stays.
+    if (!orv::codec::encodesWhole(text)) {
+        if (const orv::core::Status kept = writeDiscardedCopy(text.toString(), m_fileName());
+            !kept) {
+            warn(QStringLiteral("保存で「?」になった文字を含む文書の控えを保存できませんでした: "
+                                "%1: %2")
+                     .arg(QDir::toNativeSeparators(kept.failure().path), kept.failure().reason));
+            return;
+        }
+    }
     m_timer.stop();
     m_baseline.resetToDigest(text);
     removeUnsaved();
@@ -174,7 +188,9 @@ void SafetyNet::writeUnsaved() {
     auto write = [this, path = m_unsavedPath, text, taking] {
         QElapsedTimer writing;
         writing.start();
-        const orv::core::Status written = orv::textfile::WriteTextFile(path, text);
+        orv::core::Status written = orv::textfile::WriteTextFile(path, text);
+        if (written)
+            written = orv::keep::keepExactText(path, text);
         m_lastWriteMs = taking + writing.elapsed();
         if (!written)
             warn(QStringLiteral("編集中の文書の控えを保存できませんでした: %1: %2")
@@ -208,12 +224,16 @@ void SafetyNet::writeUnsavedSnapshot() {
         QElapsedTimer writing;
         writing.start();
         if (!baseline.differs(*text)) {
-            if (QFileInfo::exists(path) && !QFile::remove(path))
-                warn(QStringLiteral("編集中の文書の控えを消せませんでした: %1")
-                         .arg(QDir::toNativeSeparators(path)));
+            for (const QString& file : {path, orv::keep::exactTextPath(path)}) {
+                if (QFileInfo::exists(file) && !QFile::remove(file))
+                    warn(QStringLiteral("編集中の文書の控えを消せませんでした: %1")
+                             .arg(QDir::toNativeSeparators(file)));
+            }
             return;
         }
-        const orv::core::Status written = orv::textfile::WriteTextFile(path, *text);
+        orv::core::Status written = orv::textfile::WriteTextFile(path, *text);
+        if (written)
+            written = orv::keep::keepExactText(path, *text);
         m_lastWriteMs = taking + writing.elapsed();
         if (!written)
             warn(QStringLiteral("編集中の文書の控えを保存できませんでした: %1: %2")
@@ -290,6 +310,32 @@ bool SafetyNet::claimUnsavedPlace() {
     return false;
 }
 
+QStringList SafetyNet::moveLeftCopies() {
+    if (!QFileInfo(m_folder).isDir() || !orv::keep::privateFolderProblem(m_folder).isEmpty())
+        return {};
+    QStringList found;
+    bool moved = false;
+    for (int place = 1; place <= kUnsavedPlaces; ++place) {
+        const QString path = m_folder + QLatin1Char('/') + unsavedName(place);
+        if (!QFileInfo::exists(path))
+            continue;
+        QLockFile lock(path + QStringLiteral(".lock"));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0) || !QFileInfo::exists(path))
+            continue; // its editor runs
+        const orv::core::Status made = makeFolders();
+        const orv::core::Result<QString> there =
+            made ? moveAmongDiscarded(path, QFileInfo(path).lastModified(),
+                                      QStringLiteral("unsaved"))
+                 : orv::core::Result<QString>(made.failure());
+        found << (there ? there.value() : path);
+        moved = moved || there.ok();
+    }
+    if (moved)
+        prune();
+    return found;
+}
+
 void SafetyNet::releaseUnsavedPlace(bool removeCopy) {
     waitForWrites();
     if (removeCopy)
@@ -300,11 +346,13 @@ void SafetyNet::releaseUnsavedPlace(bool removeCopy) {
 
 void SafetyNet::removeUnsaved() {
     waitForWrites();
-    if (m_unsavedPath.isEmpty() || !QFileInfo::exists(m_unsavedPath))
+    if (m_unsavedPath.isEmpty())
         return;
-    if (!QFile::remove(m_unsavedPath))
-        warn(QStringLiteral("編集中の文書の控えを消せませんでした: %1")
-                 .arg(QDir::toNativeSeparators(m_unsavedPath)));
+    for (const QString& path : {m_unsavedPath, orv::keep::exactTextPath(m_unsavedPath)}) {
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            warn(QStringLiteral("編集中の文書の控えを消せませんでした: %1")
+                     .arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 orv::core::Status SafetyNet::writeDiscardedCopy(const QString& text, const QString& nameSource) {
@@ -314,30 +362,51 @@ orv::core::Status SafetyNet::writeDiscardedCopy(const QString& text, const QStri
         orv::keep::writeNewCopy(discardedFolder(), m_now(), nameSource, text);
     if (!kept)
         return kept.failure();
+    if (const orv::core::Status exact = orv::keep::keepExactText(kept.value(), text); !exact)
+        return exact;
     prune();
     return orv::core::success();
 }
 
-bool SafetyNet::moveAmongDiscarded(const QString& path, const QDateTime& time,
-                                   const QString& nameSource) {
+orv::core::Result<QString> SafetyNet::moveAmongDiscarded(const QString& path, const QDateTime& time,
+                                                         const QString& nameSource) {
     const orv::core::Result<QString> moved =
         orv::keep::moveToNewCopy(path, discardedFolder(), time, nameSource);
-    if (!moved)
+    if (!moved) {
         warn(QStringLiteral("残っていた文書の控えを移せませんでした: %1: %2")
                  .arg(QDir::toNativeSeparators(moved.failure().path), moved.failure().reason));
-    return moved.ok();
+        return moved;
+    }
+    // Its exact text goes with it.
+    const QString exact = orv::keep::exactTextPath(path);
+    if (QFileInfo::exists(exact) && !QFile::rename(exact, orv::keep::exactTextPath(moved.value())))
+        warn(QStringLiteral("残っていた文書の控えを移せませんでした: %1")
+                 .arg(QDir::toNativeSeparators(exact)));
+    return moved;
 }
 
 void SafetyNet::prune() {
-    QList<KeptCopy> copies;
     const QFileInfoList entries = QDir(discardedFolder()).entryInfoList(QDir::Files);
+    QHash<QString, qint64> sizes;
+    for (const QFileInfo& entry : entries)
+        sizes.insert(entry.fileName(), entry.size());
+    // A copy's exact text counts with it and goes with it; it is no copy of its own.
+    const QString exactTail = orv::keep::exactTextPath(QString());
+    QList<KeptCopy> copies;
     for (const QFileInfo& entry : entries) {
-        if (orv::keep::isCopyName(entry.fileName()))
-            copies.append({entry.fileName(), entry.size(), entry.lastModified()});
+        const QString name = entry.fileName();
+        if (!orv::keep::isCopyName(name) ||
+            (name.endsWith(exactTail) && sizes.contains(name.chopped(exactTail.size()))))
+            continue;
+        copies.append({name, entry.size() + sizes.value(orv::keep::exactTextPath(name), 0),
+                       entry.lastModified()});
     }
     for (const QString& name : copiesToPrune(copies, kMaxCopies, kMaxBytes)) {
-        if (!QFile::remove(discardedFolder() + QLatin1Char('/') + name))
-            warn(QStringLiteral("古い文書の控えを消せませんでした: %1").arg(name));
+        const QString path = discardedFolder() + QLatin1Char('/') + name;
+        for (const QString& file : {path, orv::keep::exactTextPath(path)}) {
+            if (QFileInfo::exists(file) && !QFile::remove(file))
+                warn(QStringLiteral("古い文書の控えを消せませんでした: %1").arg(file));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
@@ -70,7 +71,9 @@ public:
     // The document is now `text`, which needs no copy: just opened or saved, or put in by the
     // program. The unsaved copy goes.
     void setClean(const QString& text);
-    // The same after a Save of `text`, which the net then knows by its digest only.
+    // The same after a Save of `text`, which the net then knows by its digest only. A text
+    // that the Save wrote with '?' for characters that the code page lacks is first kept among
+    // the discarded texts with its exact text; until it is, it counts as changed.
     void setSaved(QStringView text);
     // The same, with the digest of the saved text taken where it was written.
     void setSaved(const TextDigest& digest);
@@ -91,6 +94,12 @@ public:
     orv::core::Status keepBeforeDiscarding(Discard command, const QString& text);
     // The same with the current document.
     orv::core::Status keepBeforeDiscarding(Discard command);
+
+    // At start: moves the unsaved copies that editors which did not end normally (a crash, a
+    // kill) left in the state folder among the discarded texts, with their exact texts, and
+    // gives where each of those texts is now (still where it was when it could not be moved).
+    // A missing state folder, or one that is not the user's alone, is left as it is.
+    QStringList moveLeftCopies();
 
     // Writes the unsaved copy now, or removes it when the document needs none. The text is
     // taken here; with snapshots, its comparison and its writing go on beside the event loop,
@@ -121,7 +130,8 @@ private:
     // The text is discarded now: it needs no copy any more, nor does the unsaved copy.
     void discarded(const QString& text, bool copyKept);
     // Moves the file at `path` among the discarded texts under a new name.
-    bool moveAmongDiscarded(const QString& path, const QDateTime& time, const QString& nameSource);
+    orv::core::Result<QString> moveAmongDiscarded(const QString& path, const QDateTime& time,
+                                                  const QString& nameSource);
     void prune();
     void removeUnsaved();
     static void warn(const QString& message);

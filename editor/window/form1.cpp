@@ -1,5 +1,6 @@
 #include "editor/window/form1.h"
 
+#include "common/keep/keptcopy.h"
 #include "common/panel/folderpanel.h"
 #include "common/platform/elementtable.h"
 #include "common/platform/filedrop.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
@@ -182,6 +184,20 @@ void Form1::setPrintOutputFile(const QString& pdfPath) {
     m_printer->setOutputFile(pdfPath);
 }
 
+void Form1::tellWhereLeftTextsAre() {
+    const QStringList left = m_net->moveLeftCopies();
+    if (left.isEmpty())
+        return;
+    QStringList shown;
+    for (const QString& path : left)
+        shown << QStringLiteral("「%1」").arg(QDir::toNativeSeparators(path));
+    orv::platform::MsgBox(this,
+                          QStringLiteral("前回、カルドリンが正しく終了しなかったため、編集中だった"
+                                         "文書が残っていました。その文書は次の場所にあります。\n") +
+                              shown.join(QLatin1Char('\n')),
+                          document::kAppTitle, orv::core::BoxWarning);
+}
+
 void Form1::endSession() {
     m_ending = true;
     m_net->keepDiscarded();
@@ -298,8 +314,14 @@ void Form1::openPath(const QString& path) {
 
 void Form1::save() {
     m_savedDigest.reset();
-    if (runFileCommand([this] { return document::saveDocument(*this); }) && m_savedDigest)
-        m_net->setSaved(*m_savedDigest);
+    if (runFileCommand([this] { return document::saveDocument(*this); }) && m_savedDigest) {
+        // A Save that turned characters into '?': the net keeps the exact text, which the
+        // document box still holds as it was written.
+        if (m_savedWhole)
+            m_net->setSaved(*m_savedDigest);
+        else
+            m_net->setSaved(QStringView(m_T->text()));
+    }
     m_savedDigest.reset();
 }
 
@@ -403,13 +425,17 @@ orv::core::Status Form1::writeDocument(const QString& path) {
     // safety net learns the text by the digest taken there.
     const document::LineBufferText text(m_T->buffer().snapshot());
     std::optional<keep::TextDigest> digest;
+    bool whole = true;
     const orv::core::Status written = runAnswering(this, [&] {
         orv::core::Status status = textfile::WriteTextFile(path, text);
-        if (status)
+        if (status) {
             digest = keep::TextDigest::of(text);
+            whole = orv::keep::encodesWhole(text);
+        }
         return status;
     });
     m_savedDigest = digest;
+    m_savedWhole = whole;
     return written;
 }
 

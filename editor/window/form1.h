@@ -44,6 +44,10 @@ public:
     // to the default printer.
     void setPrintOutputFile(const QString& pdfPath);
 
+    // At start: tells the user once where the texts are that editors which did not end
+    // normally left (moved among the discarded texts).
+    void tellWhereLeftTextsAre();
+
     // Ends the editor as the end of the session does (SIGTERM, SIGHUP): nobody is asked, the
     // changed document is kept as far as it can be, and what could not be kept is said on
     // standard error.
@@ -116,6 +120,7 @@ private:
     QString m_caption;
     // The digest of the text that the running Save wrote, for the safety net.
     std::optional<keep::TextDigest> m_savedDigest;
+    bool m_savedWhole = true; // no character of the saved text became '?'
     std::unique_ptr<DocumentPrinter> m_printer;
     keep::SafetyNet* m_net = nullptr;
     // The editor is ending without asking anybody (Quit after its copy, the session's end).

@@ -1,7 +1,8 @@
 """The editor's safety net as a user meets it after an accident: a kill -9 after an edit
-leaves the last text in unsaved.txt, the next editor keeps that copy among the discarded texts,
-and the end of the session (SIGTERM, SIGHUP) keeps the changed text among them, with the bytes
-that a Save would have written. Nothing of it shows in the window."""
+leaves the last text in unsaved.txt, the next editor moves that copy among the discarded texts
+as it starts and says where it is now, and the end of the session (SIGTERM, SIGHUP) keeps the
+changed text among them, with the bytes that a Save would have written. Nothing else of it
+shows in the window."""
 
 import os
 import signal
@@ -21,9 +22,19 @@ def body(s: Scenario):
     s.type_later(*texts.values())
     d = s.desktop
 
-    def edit(text):
+    def edit(text, left=None):
         editor = s.start("kardo", env=env)
         wid = d.wait_window(CAPTION_AT_START, pid=editor.pid)
+        if left:
+            # Told once, at start, where the killed editor's text now is.
+            wait_until("the left copy moved", lambda: discarded.is_dir() and any(
+                p.name.endswith(" unsaved.txt") for p in discarded.iterdir()))
+            assert not unsaved.exists(), "the left copy is still in its place"
+            moved = [p for p in discarded.iterdir() if p.name.endswith(" unsaved.txt")]
+            assert len(moved) == 1 and moved[0].read_bytes() == left, [p.name for p in moved]
+            d.dismiss("カルドリン")
+            # The box may have been found by the window's caption while it was being made.
+            wid = d.wait_window(CAPTION_AT_START, pid=editor.pid)
         d.type(wid, text)
         d.key(wid, "Return")
         return editor, wid, (text + "\r\n\r\n").encode("cp932")
@@ -42,9 +53,11 @@ def body(s: Scenario):
 
     # The end of the session keeps the changed text among the discarded ones; the next editor's
     # edit takes the unsaved copy's place, so the killed editor's copy is kept there too.
+    left = saved
     for name, number in (("TERM", signal.SIGTERM), ("HUP", signal.SIGHUP)):
+        editor, wid, saved = edit(texts[name], left)
         before = set(discarded.iterdir()) if discarded.exists() else set()
-        editor, wid, saved = edit(texts[name])
+        left = None
         wait_until("the unsaved copy", lambda: unsaved.is_file() and unsaved.read_bytes() == saved)
         os.kill(editor.pid, number)
         code = s.wait_exit(editor, f"the editor to end on SIG{name}")

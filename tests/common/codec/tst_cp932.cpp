@@ -52,6 +52,7 @@ private slots:
     void decode();
     void encode_data();
     void encode();
+    void encodesWholeAgreesWithEncode();
     void duplicatesEncodeToThePreferredCode_data();
     void duplicatesEncodeToThePreferredCode();
     void everyCodeRoundTrips();
@@ -141,6 +142,24 @@ void TestCp932::encode() {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(orv::codec::encode(text), bytes);
+    // Only the '?' of characters that the code page lacks count.
+    QCOMPARE(encodesWhole(text), bytes.count('?') == text.count(u'?'));
+}
+
+// Whether a text encodes whole, against the encoder itself for every character of the BMP.
+void TestCp932::encodesWholeAgreesWithEncode() {
+    int lacking = 0;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        const QChar ch{char16_t(c)};
+        const bool whole = orv::codec::encode(QStringView(&ch, 1)) != "?" || c == u'?';
+        if (encodesWhole(QStringView(&ch, 1)) != whole)
+            QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))));
+        lacking += whole ? 0 : 1;
+    }
+    QVERIFY(lacking > 0);
+    QVERIFY(encodesWhole(u"\u554F\u301C?\r\n"));
+    QVERIFY(!encodesWhole(u"\u554F\U0001F600"));
+    QVERIFY(encodesWhole(QStringView()));
 }
 
 void TestCp932::duplicatesEncodeToThePreferredCode_data() {

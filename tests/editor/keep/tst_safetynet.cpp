@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using orv::editor::keep::SafetyNet;
 using orv::testsupport::readBytes;
@@ -79,25 +82,34 @@ private slots:
         m_fileName = QStringLiteral("quiz.orv");
     }
 
+    // A text with characters that the code page lacks is kept exactly as well, in UTF-8.
     void discardedTextKeepsTheSavedBytes_data() {
         QTest::addColumn<QString>("text");
-        QTest::newRow("Japanese lines") << QStringLiteral("問題\r\n#title:表示\r\n");
-        QTest::newRow("lone LF and CR") << QStringLiteral("a\nb\rc");
-        QTest::newRow("unencodable") << QStringLiteral("\u00E9\U0001F600");
-        QTest::newRow("NUL") << QStringLiteral("a").append(QChar(0)).append(u'b');
+        QTest::addColumn<bool>("exact");
+        QTest::newRow("Japanese lines") << QStringLiteral("問題\r\n#title:表示\r\n") << false;
+        QTest::newRow("lone LF and CR") << QStringLiteral("a\nb\rc") << false;
+        QTest::newRow("typed wave dash") << QStringLiteral("\u301C?") << false;
+        QTest::newRow("unencodable") << QStringLiteral("\u00E9\U0001F600\r\n\n") << true;
+        QTest::newRow("NUL") << QStringLiteral("a").append(QChar(0)).append(u'b') << false;
     }
     void discardedTextKeepsTheSavedBytes() {
         QFETCH(QString, text);
+        QFETCH(bool, exact);
         auto net = makeNet();
         net->setClean(QStringLiteral("opened"));
         edit(*net, text);
         net->keepDiscarded();
-        QCOMPARE(copies(), QStringList{"2026-12-20T13-05-07 quiz.orv.txt"});
-        QCOMPARE(readBytes(discarded() + QStringLiteral("/2026-12-20T13-05-07 quiz.orv.txt")),
-                 saved(text));
+        const QString copy = QStringLiteral("2026-12-20T13-05-07 quiz.orv.txt");
+        const QStringList expected =
+            exact ? QStringList{copy, copy + QStringLiteral(".utf8.txt")} : QStringList{copy};
+        QCOMPARE(copies(), expected);
+        QCOMPARE(readBytes(discarded() + QLatin1Char('/') + copy), saved(text));
+        if (exact)
+            QCOMPARE(readBytes(discarded() + QLatin1Char('/') + copy + QStringLiteral(".utf8.txt")),
+                     text.toUtf8());
         // Asked again (the close box after F4), it keeps nothing more.
         net->keepDiscarded();
-        QCOMPARE(copies().size(), 1);
+        QCOMPARE(copies().size(), exact ? 2 : 1);
     }
 
     void unchangedTextLeavesNoCopy() {
@@ -145,17 +157,22 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(
                 file.setFileTime(kTime.addDays(-1).addSecs(i), QFileDevice::FileModificationTime));
+            // The exact texts of two copies: no copies of their own, and they go with theirs.
+            if (i < 2)
+                writeBytes(path + QStringLiteral(".utf8.txt"), "old");
         }
         writeBytes(discarded() + QStringLiteral("/notes.txt"), "mine");
         auto net = makeNet();
         edit(*net, QStringLiteral("new"));
         net->keepDiscarded();
         const QStringList names = copies();
-        QCOMPARE(names.size(), 101);
+        QCOMPARE(names.size(), 102);
         QVERIFY(names.contains(QStringLiteral("notes.txt")));
         QVERIFY(names.contains(QStringLiteral("2026-12-20T13-05-07 quiz.orv.txt")));
         QVERIFY(!names.contains(QStringLiteral("2026-12-19T13-05-07 old.txt"))); // the oldest
+        QVERIFY(!names.contains(QStringLiteral("2026-12-19T13-05-07 old.txt.utf8.txt")));
         QVERIFY(names.contains(QStringLiteral("2026-12-19T13-05-08 old.txt")));
+        QVERIFY(names.contains(QStringLiteral("2026-12-19T13-05-08 old.txt.utf8.txt")));
     }
 
     // No more than 200 MB in all: sparse files stand for large copies.
@@ -261,6 +278,103 @@ private slots:
         QCOMPARE(readBytes(discarded() + QStringLiteral("/2026-12-20T13-04-07 unsaved.txt")),
                  saved(QStringLiteral("second")));
         QCOMPARE(fourth->unsavedPath(), state() + QStringLiteral("/unsaved 3.txt"));
+    }
+
+    // The unsaved copy has its exact text beside it while the text has characters that the
+    // code page lacks; a Save that turns them into '?' keeps the exact text among the
+    // discarded ones.
+    void exactTextBesideTheUnsavedCopy() {
+        auto net = makeNet();
+        net->setClean(QStringLiteral("opened"));
+        const QString unsaved = state() + QStringLiteral("/unsaved.txt");
+        const QString exact = unsaved + QStringLiteral(".utf8.txt");
+        edit(*net, QStringLiteral("絵\U0001F600"));
+        net->writeUnsaved();
+        net->waitForWrites();
+        QCOMPARE(readBytes(unsaved), saved(QStringLiteral("絵?")));
+        QCOMPARE(readBytes(exact), QStringLiteral("絵\U0001F600").toUtf8());
+        edit(*net, QStringLiteral("絵"));
+        net->writeUnsaved();
+        net->waitForWrites();
+        QVERIFY(!QFileInfo::exists(exact));
+        edit(*net, QStringLiteral("絵\U0001F600"));
+        net->writeUnsaved();
+        net->waitForWrites();
+        QVERIFY(QFileInfo::exists(exact));
+        QVERIFY(copies().isEmpty());
+        net->setSaved(m_document);
+        QVERIFY(!QFileInfo::exists(unsaved) && !QFileInfo::exists(exact));
+        const QString copy = QStringLiteral("2026-12-20T13-05-07 quiz.orv.txt");
+        QCOMPARE(copies(), (QStringList{copy, copy + QStringLiteral(".utf8.txt")}));
+        QCOMPARE(readBytes(discarded() + QLatin1Char('/') + copy + QStringLiteral(".utf8.txt")),
+                 QStringLiteral("絵\U0001F600").toUtf8());
+        // Now what was saved: no copy when it goes.
+        net->keepDiscarded();
+        QCOMPARE(copies().size(), 2);
+        // A Save of a text that the code page holds whole keeps nothing.
+        edit(*net, QStringLiteral("絵です"));
+        net->setSaved(m_document);
+        QCOMPARE(copies().size(), 2);
+    }
+
+    // When the exact text of a Save that turned characters into '?' cannot be kept, the text
+    // still counts as changed: discarding it asks again.
+    void substitutingSaveWhoseCopyFails() {
+        writeBytes(m_dir->filePath(QStringLiteral("state")), "a file, not a folder");
+        auto net = makeNet();
+        edit(*net, QStringLiteral("\U0001F600"));
+        net->setSaved(m_document);
+        QVERIFY(!net->keepBeforeDiscarding(SafetyNet::Discard::End));
+        edit(*net, QStringLiteral("plain"));
+        net->setSaved(m_document);
+        QVERIFY(net->keepBeforeDiscarding(SafetyNet::Discard::End));
+    }
+
+    // At start, what editors that ended abnormally left is moved among the discarded texts, once;
+    // a copy whose editor still runs, and a folder that is not the user's alone, are left.
+    void leftCopiesAtStart_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("owner-only") << 0700 << true;
+        QTest::newRow("open to others") << 0755 << false;
+    }
+    void leftCopiesAtStart() {
+        QFETCH(int, mode);
+        QFETCH(bool, moved);
+        QVERIFY(QDir().mkpath(state()));
+        QCOMPARE(::chmod(QFile::encodeName(state()).constData(), mode_t(mode)), 0);
+        writeBytes(state() + QStringLiteral("/unsaved.txt"), "left");
+        writeBytes(state() + QStringLiteral("/unsaved.txt.utf8.txt"), "exact");
+        writeBytes(state() + QStringLiteral("/unsaved 2.txt"), "running");
+        writeBytes(state() + QStringLiteral("/unsaved 3.txt"), "also left");
+        QLockFile running(state() + QStringLiteral("/unsaved 2.txt.lock"));
+        QVERIFY(running.tryLock(0));
+        for (const QString& name :
+             {QStringLiteral("unsaved.txt"), QStringLiteral("unsaved 3.txt")}) {
+            QFile file(state() + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(
+                file.setFileTime(kTime.addSecs(name.size()), QFileDevice::FileModificationTime));
+        }
+        auto net = makeNet();
+        const QStringList left = net->moveLeftCopies();
+        QVERIFY(QFileInfo::exists(state() + QStringLiteral("/unsaved 2.txt")));
+        if (!moved) {
+            QCOMPARE(left, QStringList());
+            QVERIFY(QFileInfo::exists(state() + QStringLiteral("/unsaved.txt")));
+            QVERIFY(!QFileInfo::exists(discarded()));
+            return;
+        }
+        const QString first = discarded() + QStringLiteral("/2026-12-20T13-05-18 unsaved.txt");
+        const QString third = discarded() + QStringLiteral("/2026-12-20T13-05-20 unsaved.txt");
+        QCOMPARE(left, (QStringList{first, third}));
+        QCOMPARE(readBytes(first), QByteArray("left"));
+        QCOMPARE(readBytes(first + QStringLiteral(".utf8.txt")), QByteArray("exact"));
+        QCOMPARE(readBytes(third), QByteArray("also left"));
+        QVERIFY(!QFileInfo::exists(state() + QStringLiteral("/unsaved.txt")));
+        QVERIFY(!QFileInfo::exists(state() + QStringLiteral("/unsaved.txt.utf8.txt")));
+        // Said once: the next start finds nothing.
+        QCOMPARE(makeNet()->moveLeftCopies(), QStringList());
     }
 
     // A command whose copy cannot be kept is stopped; given again for the same text it goes on.

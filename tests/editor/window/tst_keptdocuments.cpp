@@ -51,6 +51,8 @@ private slots:
     void failureToKeepStopsTheCommand();
     void sessionEndDoesNotAsk();
     void openStateFolderIsPassedOver();
+    void substitutingSaveKeepsTheExactText();
+    void leftTextIsToldAtStart();
 
 private:
     void openWindow();
@@ -376,6 +378,62 @@ void TestKeptDocuments::openStateFolderIsPassedOver() {
     discard(QStringLiteral("Delete"));
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(QDir(instead + QStringLiteral("/discarded")).entryList(QDir::Files).size(), 2);
+}
+
+// A Save that turns characters into '?' keeps the exact text among the discarded ones, in
+// UTF-8 beside a copy of what the Save wrote; nothing shows.
+void TestKeptDocuments::substitutingSaveKeepsTheExactText() {
+    openQuiz();
+    type(QStringLiteral("絵文字\U0001F600"));
+    // While it is unsaved, its unsaved copy has the exact text beside it too.
+    const QString exact = m_state->filePath(QStringLiteral("kardo/unsaved.txt.utf8.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(exact), 5000);
+    QCOMPARE(readBytes(exact), QStringLiteral("#title:表示\r\n絵文字\U0001F600").toUtf8());
+    QTest::keyClick(child("T"), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(!QFileInfo::exists(exact));
+    const QByteArray written = kQuizBytes + orv::codec::encode(QStringLiteral("絵文字?")) + "\r\n";
+    QCOMPARE(readBytes(m_dir->filePath(QStringLiteral("quiz.orv"))), written);
+    QVERIFY(m_boxes.isEmpty());
+    const QStringList names = kept();
+    QCOMPARE(names.size(), 2);
+    QVERIFY2(names.last() == names.first() + QStringLiteral(".utf8.txt"),
+             qPrintable(names.join(u',')));
+    QCOMPARE(readBytes(discardedFolder() + QLatin1Char('/') + names.first()), written);
+    QCOMPARE(readBytes(discardedFolder() + QLatin1Char('/') + names.last()),
+             QStringLiteral("#title:表示\r\n絵文字\U0001F600").toUtf8());
+    // What was saved needs no further copy.
+    QTest::keyClick(child("T"), Qt::Key_F4);
+    QCOMPARE(kept().size(), 2);
+}
+
+// A text that an editor which ended abnormally left is moved among the discarded texts at
+// start, and a box says where it is now, once.
+void TestKeptDocuments::leftTextIsToldAtStart() {
+    m_window.reset();
+    const QString folder = m_state->filePath(QStringLiteral("kardo"));
+    QVERIFY(QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray left = orv::codec::encode(QStringLiteral("落ちる前の文")) + "\r\n";
+    writeBytes(folder + QStringLiteral("/unsaved.txt"), left);
+    openWindow();
+    QVERIFY(m_boxes.isEmpty()); // nothing before the start is done
+    m_window->tellWhereLeftTextsAre();
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(kept().size(), 1);
+    const QString now = discardedFolder() + QLatin1Char('/') + kept().first();
+    QVERIFY(now.endsWith(QStringLiteral(" unsaved.txt")));
+    QCOMPARE(readBytes(now), left);
+    QVERIFY2(m_boxes.first().text.contains(QStringLiteral("「") + QDir::toNativeSeparators(now) +
+                                           QStringLiteral("」")),
+             qPrintable(m_boxes.first().text));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/unsaved.txt")));
+    // The window is as at any start.
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("カルドリン - 文書1.txt"));
+    QCOMPARE(m_window->findChild<orv::editor::window::DocumentBox*>(QStringLiteral("T"))->text(),
+             QString());
+    m_window.reset();
+    openWindow();
+    m_window->tellWhereLeftTextsAre();
+    QCOMPARE(m_boxes.size(), 1);
 }
 
 QTEST_MAIN(TestKeptDocuments)
