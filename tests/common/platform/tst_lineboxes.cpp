@@ -1,4 +1,5 @@
 #include "common/platform/lineboxes.h"
+#include "tests/support/paintcounter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,24 +26,7 @@ namespace {
 // The blink's period here, so that a few blinks pass quickly.
 constexpr int kFlashTime = 200;
 
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    // Only the caret's paints: those of a part of the box (a window system's expose or the
-    // window's activation paints all of it).
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint &&
-            static_cast<QPaintEvent*>(event)->region().boundingRect() != m_widget->rect())
-            ++count;
-        return false;
-    }
-
-private:
-    QWidget* m_widget;
-};
+using orv::testsupport::PaintCounter;
 
 // The paints of `box` while the program is left alone for three blinks' time.
 int paintsWhileIdle(QLineEdit* box) {

@@ -9,6 +9,7 @@
 #include "editor/window/documentbox.h"
 #include "editor/window/elements.h"
 #include "editor/window/form1.h"
+#include "tests/support/paintcounter.h"
 #include "tests/support/testfiles.h"
 
 #include <QAccessible>
@@ -135,25 +136,7 @@ void TestForm1::initTestCase() {
 
 namespace {
 
-// Counts the caret's paints of a box.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    // Only the caret's paints: those of a part of the box (a window system's expose or the
-    // window's activation paints all of it).
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint &&
-            static_cast<QPaintEvent*>(event)->region().boundingRect() != m_widget->rect())
-            ++count;
-        return false;
-    }
-
-private:
-    QWidget* m_widget;
-};
+using orv::testsupport::PaintCounter;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "common/codec/cp932.h"
 #include "tests/player/window/playerfixture.h"
 #include "tests/support/clipboardoffers.h"
+#include "tests/support/paintcounter.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -16,25 +17,7 @@ namespace {
 
 constexpr qsizetype kHuge = 100'000;
 
-// Counts the caret's paints of a box.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    // Only the caret's paints: those of a part of the box (a window system's expose or the
-    // window's activation paints all of it).
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint &&
-            static_cast<QPaintEvent*>(event)->region().boundingRect() != m_widget->rect())
-            ++count;
-        return false;
-    }
-
-private:
-    QWidget* m_widget;
-};
+using orv::testsupport::PaintCounter;
 
 // Where the caret, a middle click and a drop of the box all mean the end of its text.
 QPoint endPoint(QWidget* area) {
