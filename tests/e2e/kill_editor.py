@@ -8,7 +8,7 @@ import os
 
 from desktop import Scenario, wait_until
 from editor import caption
-from killing import Write, run_all
+from killing import Write, run_all, wait_for_window
 
 OLD_LINE = "前の版の一行、消えてはいけない。ｶﾀｶﾅ\r\n"
 
@@ -37,9 +37,8 @@ def start(s, folder, env):
 def edited(s, process):
     """Types a character at the start of the opened document; the window, or None when the
     program is gone."""
-    wid = wait_until("the editor's window",
-                     lambda: s.desktop.windows(caption("doc.txt"), pid=process.pid)
-                     or process.poll() is not None)
+    wid = wait_for_window(s, "the editor's window",
+                          lambda: s.desktop.windows(caption("doc.txt"), pid=process.pid), process)
     if process.poll() is not None:
         return None
     wid = wid[-1]

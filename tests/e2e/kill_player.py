@@ -6,7 +6,7 @@ are whole in the player's kept reports (killing.py)."""
 import os
 
 from desktop import Form, Scenario, wait_until
-from killing import Write, run_all
+from killing import Write, run_all, wait_for_window
 from player import ANSWER, CAPTION, CLIENT, START, TEXT5, crlf
 
 QUIZ = crlf(["#title:Kill", "#teacher:Test", "#1q:One?;", "#1a:one;"])
@@ -34,8 +34,8 @@ def drive(s, folder, process):
     def gone():
         return process.poll() is not None
 
-    wids = wait_until("the player's window",
-                      lambda: s.desktop.windows(CAPTION, pid=process.pid) or gone())
+    wids = wait_for_window(s, "the player's window",
+                           lambda: s.desktop.windows(CAPTION, pid=process.pid), process)
     if gone():
         return
     form = Form(s.desktop, wids[-1], *CLIENT)

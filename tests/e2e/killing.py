@@ -14,7 +14,7 @@ import time
 from dataclasses import dataclass
 from pathlib import Path
 
-from desktop import wait_until
+from desktop import TIMEOUT, wait_until
 
 # Kills tried for one write at most: every call when it has fewer, else spread over them all.
 MAX_KILLS = 12
@@ -65,6 +65,28 @@ def outcome(target: Path, kept: Path, old, new):
     shown = "absent" if data is None else f"{len(data)} bytes"
     return (f"{target.name} holds {shown} (old {len(old or b'')}, new {len(new)} bytes), and "
             f"no kept copy holds the old bytes ({[p.name for p in copies]})")
+
+
+# Each kill starts the program anew, some thirty times a test, while the rest of the suite loads
+# the machine: the window gets more time to come than elsewhere.
+WINDOW_TIMEOUT = 3 * TIMEOUT
+
+
+def wait_for_window(s, what, find, process):
+    """The program's windows that `find` returns, or True once the program is gone. On a
+    time-out, says what the process was doing and which windows the display had, then fails."""
+    try:
+        return wait_until(what, lambda: find() or process.poll() is not None, WINDOW_TIMEOUT)
+    except AssertionError:
+        try:
+            status = Path(f"/proc/{process.pid}/status").read_text().splitlines()[:3]
+            wchan = Path(f"/proc/{process.pid}/wchan").read_text()
+            print(f"process {process.pid}: {status}, waiting in {wchan!r}")
+        except OSError as e:
+            print(f"process {process.pid}: {e}")
+        for wid in s.desktop.windows(visible=False):
+            print(f"window {wid}: {s.desktop.title(wid)!r}")
+        raise
 
 
 def run_kills(s, write: Write, library: Path):
