@@ -3,6 +3,7 @@
 // edit and move sends. The departures are said where the test handles them.
 #include "editor/editing/boundaries.h"
 #include "editor/window/documentbox.h"
+#include "tests/editor/window/stockbox.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -13,20 +14,10 @@
 using orv::editor::editing::wordAt;
 using orv::editor::editing::WordSpan;
 using orv::editor::window::DocumentBox;
+using orv::testsupport::asParagraphs;
+using orv::testsupport::boxFont;
 
 namespace {
-
-QFont boxFont() {
-    QFont font(QStringLiteral("IPAGothic"));
-    font.setPointSizeF(11.25);
-    return font;
-}
-
-QString asParagraphs(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
-}
 
 QString rectText(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());

@@ -8,6 +8,7 @@
 // step prints the seed and the operations that led to it.
 #include "editor/editing/boundaries.h"
 #include "editor/window/documentbox.h"
+#include "tests/editor/window/stockbox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,21 +26,10 @@ using orv::editor::editing::EditSession;
 using orv::editor::editing::wordAt;
 using orv::editor::editing::WordSpan;
 using orv::editor::window::DocumentBox;
+using orv::testsupport::asParagraphs;
+using orv::testsupport::boxFont;
 
 namespace {
-
-QFont boxFont() {
-    QFont font(QStringLiteral("IPAGothic"));
-    font.setPointSizeF(11.25);
-    return font;
-}
-
-// The box's text as the stock box holds it: each line end one "\n".
-QString asParagraphs(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
-}
 
 const QStringList kLines = {
     QString(),
