@@ -72,6 +72,10 @@ def outcome(target: Path, kept: Path, old, new):
 WINDOW_TIMEOUT = 3 * TIMEOUT
 
 
+class NoWindow(AssertionError):
+    """A started program whose window never became visible."""
+
+
 def wait_for_window(s, what, find, process):
     """The program's windows that `find` returns, or True once the program is gone. On a
     time-out, says what the process was doing and which windows the display had, then fails."""
@@ -85,8 +89,10 @@ def wait_for_window(s, what, find, process):
         except OSError as e:
             print(f"process {process.pid}: {e}")
         for wid in s.desktop.windows(visible=False):
-            print(f"window {wid}: {s.desktop.title(wid)!r}")
-        raise
+            title = s.desktop.title(wid)
+            if title:
+                print(f"window {wid}: {title!r}")
+        raise NoWindow(f"timed out after {WINDOW_TIMEOUT:.0f} s waiting for {what}")
 
 
 def run_kills(s, write: Write, library: Path):
@@ -109,7 +115,20 @@ def run_kills(s, write: Write, library: Path):
             env["ORV_KILL_LOG"] = str(log)
         process = write.start(s, base, env)
         folders.append(base)
-        write.drive(s, base, process)
+        try:
+            write.drive(s, base, process)
+        except NoWindow:
+            # Seen about once in a few full runs: the program idle in its event loop, its window
+            # made and titled but never shown as mapped. That is not what these tests look at, so
+            # the same kill is tried once more on fresh files; a second time fails the test.
+            print(f"{write.name}: call {n}: no window came; started again")
+            process.kill()
+            process.wait()
+            fresh()
+            if log:
+                Path(log).unlink(missing_ok=True)
+            process = write.start(s, base, env)
+            write.drive(s, base, process)
         return process
 
     # Whole: the number of calls and the new bytes.
