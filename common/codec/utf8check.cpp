@@ -6,9 +6,14 @@ namespace orv::codec {
 
 namespace {
 
+bool isAsciiLetter(uchar b) {
+    return (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+}
+
 // Counts UTF-8 characters; false at the first ill-formed sequence (overlong forms, surrogates
 // and code points above U+10FFFF included).
-bool countUtf8(const uchar* p, const uchar* end, bool cut, EncodingFigures& f) {
+bool countUtf8(const uchar* begin, const uchar* end, bool cut, EncodingFigures& f) {
+    const uchar* p = begin;
     while (p < end) {
         const uchar b = *p;
         if (b < 0x80) {
@@ -42,8 +47,22 @@ bool countUtf8(const uchar* p, const uchar* end, bool cut, EncodingFigures& f) {
                 return false;
         }
         ++f.utf8Beyond7Bit;
-        if (length > 2)
+        if (length == 2) {
+            // Latin letters (C3-C5: Latin-1 and Latin Extended-A) inside a word. A letter after
+            // counts only after a second byte of A0-BF: in code page 932 a second byte of 80-9F
+            // begins a double-byte character, whose trail byte may be a letter.
+            if (b >= 0xC3 && b <= 0xC5 &&
+                ((p > begin && isAsciiLetter(p[-1])) ||
+                 (p[1] >= 0xA0 && p + 2 < end && isAsciiLetter(p[2]))))
+                ++f.utf8BesideLetter;
+            // A second byte of 80-9F followed by another two-byte character: in code page 932,
+            // half-width katakana, then a double-byte character whose trail byte is half-width
+            // katakana too, and more katakana after it.
+            if (p[1] < 0xA0 && p + 2 < end && p[2] >= 0xC2 && p[2] <= 0xDF)
+                ++f.utf8LowTrail;
+        } else {
             ++f.utf8Beyond2Byte;
+        }
         p += length;
     }
     return true;
@@ -100,7 +119,10 @@ bool seemsUtf8(const EncodingFigures& f) {
         return false;
     if (f.cp932NoChar > 0)
         return true;
-    return f.utf8Beyond2Byte > 0 && 2 * f.cp932Rare >= f.cp932Common;
+    if (f.utf8Beyond2Byte > 0)
+        return 2 * f.cp932Rare >= f.cp932Common;
+    return 2 * f.utf8BesideLetter >= f.utf8Beyond7Bit ||
+           (f.utf8LowTrail >= 2 && 4 * f.utf8LowTrail >= f.utf8Beyond7Bit);
 }
 
 } // namespace orv::codec

@@ -14,12 +14,14 @@
 namespace orv::codec {
 
 struct EncodingFigures {
-    bool validUtf8 = false;        // every sequence is well-formed UTF-8
-    qsizetype utf8Beyond7Bit = 0;  // UTF-8 characters of two or more bytes
-    qsizetype utf8Beyond2Byte = 0; // UTF-8 characters of three or four bytes (U+0800 and up)
-    qsizetype cp932Common = 0;     // code page 932 reading: JIS X 0208 symbols, kana, level 1
-    qsizetype cp932Rare = 0;       // half-width katakana, level-2 kanji, extension rows
-    qsizetype cp932NoChar = 0;     // bytes that form no character of the code page
+    bool validUtf8 = false;         // every sequence is well-formed UTF-8
+    qsizetype utf8Beyond7Bit = 0;   // UTF-8 characters of two or more bytes
+    qsizetype utf8Beyond2Byte = 0;  // UTF-8 characters of three or four bytes (U+0800 and up)
+    qsizetype utf8BesideLetter = 0; // two-byte Latin letters next to an ASCII letter
+    qsizetype utf8LowTrail = 0; // two-byte characters with a second byte of 80-9F before another
+    qsizetype cp932Common = 0;  // code page 932 reading: JIS X 0208 symbols, kana, level 1
+    qsizetype cp932Rare = 0;    // half-width katakana, level-2 kanji, extension rows
+    qsizetype cp932NoChar = 0;  // bytes that form no character of the code page
 };
 
 // The figures of bytes. When cut is true the bytes are the first part of a longer file, so a
@@ -27,10 +29,18 @@ struct EncodingFigures {
 EncodingFigures measureEncoding(QByteArrayView bytes, bool cut = false);
 
 // Valid UTF-8 with characters beyond ASCII, whose code page 932 reading is implausible: it
-// holds a byte that forms no character, or (for UTF-8 beyond two-byte characters) at least one
-// rare character for every two common ones. Texts of two-byte UTF-8 characters only (accented Latin
-// letters) whose code page 932 reading is all half-width katakana are taken as code page 932:
-// those are the same bytes as short half-width katakana words.
+// holds a byte that forms no character, or (for UTF-8 with characters of three or four bytes)
+// at least one rare character for every two common ones.
+// UTF-8 of two-byte characters only (accented Latin, Greek, Cyrillic) reads in code page 932 as
+// half-width katakana and now and then a double-byte character: the same bytes as short
+// half-width katakana words ("ﾃｽ" is "é"). Those texts are taken as UTF-8
+// - when at least half of their two-byte characters are Latin letters next to an ASCII letter,
+//   as accented letters stand inside words ("café"; half-width katakana stands apart from
+//   Latin letters), or
+// - when at least a quarter of them (two or more) have a second byte of 80-9F and another
+//   two-byte character after them, as Greek and Cyrillic words do; in code page 932 that is
+//   katakana, a double-byte character whose trail byte is katakana, and katakana again.
+// A file of one such word may still be taken as code page 932 ("Över", "же").
 bool seemsUtf8(const EncodingFigures& figures);
 
 } // namespace orv::codec

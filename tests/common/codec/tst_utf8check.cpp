@@ -82,8 +82,12 @@ private slots:
         QTest::newRow("emoji, UTF-8") << QStringLiteral("ok 😀\n").toUtf8() << true;
         QTest::newRow("half-width katakana that is also UTF-8")
             << encode(QStringLiteral("ﾃｽ")) << false;
-        // The same bytes as the row above: two-byte UTF-8 alone is left as code page 932.
-        QTest::newRow("accented Latin, UTF-8") << QStringLiteral("café").toUtf8() << false;
+        QTest::newRow("half-width katakana before full-width punctuation")
+            << encode(QStringLiteral("ﾃｽﾄ。ﾃ、")) << false;
+        // The same bytes as "ﾃｽ" in code page 932, but next to letters.
+        QTest::newRow("accented Latin, UTF-8") << QStringLiteral("café").toUtf8() << true;
+        QTest::newRow("two kanji, UTF-8") << QStringLiteral("名前").toUtf8() << true;
+        QTest::newRow("one hiragana, UTF-8") << QStringLiteral("あ").toUtf8() << true;
         QTest::newRow("ill-formed UTF-8 (overlong slash)") << QByteArray("a\xC0\xAF") << false;
         QTest::newRow("ill-formed UTF-8 (surrogate)") << QByteArray("\xED\xA0\x80") << false;
     }
@@ -119,33 +123,104 @@ private slots:
         }
         qInfo("%lld Japanese lines, %lld caught in UTF-8", qlonglong(lines), qlonglong(caught));
         QVERIFY(lines > 20);
-        // The few that slip through are two- and three-character headings ("名前").
-        QVERIFY2(caught * 100 >= lines * 95, qPrintable(QString::number(caught)));
+        QCOMPARE(caught, lines);
     }
 
     void generatedTexts_data() {
         QTest::addColumn<int>("length");
-        QTest::addColumn<int>("caughtPercent"); // at least, of the UTF-8 texts
-        // Ten characters may read as plausible code page 932 both ways; longer texts do not.
-        QTest::newRow("10 characters") << 10 << 95;
-        QTest::newRow("40 characters") << 40 << 100;
-        QTest::newRow("400 characters") << 400 << 100;
+        for (int length : {1, 2, 3, 10, 40, 400})
+            QTest::addRow("%d characters", length) << length;
     }
     void generatedTexts() {
         QFETCH(int, length);
-        QFETCH(int, caughtPercent);
         QRandomGenerator random{quint32(length)};
-        int caught = 0, falseAlarms = 0;
-        const int count = 300;
-        for (int i = 0; i < count; ++i) {
+        int texts = 0, caught = 0, falseAlarms = 0;
+        for (int i = 0; i < 300; ++i) {
             const QString text = japaneseText(random, length);
+            if (text.toUtf8().size() == text.size())
+                continue; // ASCII, the same bytes in both
+            ++texts;
             caught += seemsUtf8(measureEncoding(text.toUtf8())) ? 1 : 0;
             falseAlarms += seemsUtf8(measureEncoding(encode(text))) ? 1 : 0;
         }
-        qInfo("%d texts: %d caught in UTF-8, %d false alarms in code page 932", count, caught,
+        qInfo("%d texts: %d caught in UTF-8, %d false alarms in code page 932", texts, caught,
               falseAlarms);
+        QVERIFY(texts > 200);
         QCOMPARE(falseAlarms, 0);
-        QVERIFY2(caught * 100 >= caughtPercent * count, qPrintable(QString::number(caught)));
+        QCOMPARE(caught, texts);
+    }
+
+    // Text in European languages is UTF-8 of mostly two-byte characters, whose code page 932
+    // reading is half-width katakana among ASCII: each sentence, and each word alone, is caught.
+    void europeanTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("French") << QStringLiteral(
+            "L'élève a déjà bu un café très chaud où il était.");
+        QTest::newRow("German") << QStringLiteral(
+            "Die Größe der Straße ist schön für Mädchen über zehn.");
+        QTest::newRow("Spanish") << QStringLiteral(
+            "¿Qué año es? El niño canta una canción del corazón.");
+        QTest::newRow("Portuguese") << QStringLiteral("Não há ação sem coração em São Paulo.");
+        QTest::newRow("Polish") << QStringLiteral("Źródło w Łodzi: gęś się pasie, są ślady.");
+        QTest::newRow("Czech") << QStringLiteral("Čeština: řeka je žlutá a příliš široká.");
+        QTest::newRow("Turkish") << QStringLiteral("Güneş ışığı şeker gibi, öğretmen dedi.");
+        QTest::newRow("Swedish") << QStringLiteral("Över ån går en älg i år.");
+        QTest::newRow("Vietnamese") << QStringLiteral("Tiếng Việt có nhiều dấu.");
+        QTest::newRow("Greek") << QStringLiteral("Καλημέρα κόσμε");
+        QTest::newRow("Russian") << QStringLiteral("Съешь же ещё этих мягких булок");
+    }
+    void europeanTexts() {
+        QFETCH(QString, text);
+        QVERIFY(seemsUtf8(measureEncoding(text.toUtf8())));
+        QVERIFY(!seemsUtf8(measureEncoding(encode(text))));
+        // A word alone is the shortest such file; the ones missed begin with a letter whose
+        // second byte is 80-9F ("Łodzi", "Över") or are Cyrillic of one half of the alphabet.
+        int words = 0, caught = 0;
+        for (const QString& word : text.split(QLatin1Char(' '))) {
+            if (word.toUtf8().size() == word.size())
+                continue;
+            ++words;
+            if (seemsUtf8(measureEncoding(word.toUtf8())))
+                ++caught;
+            else
+                qInfo() << "not caught alone:" << word;
+        }
+        QVERIFY2(caught * 2 >= words, qPrintable(QString::number(caught)));
+    }
+
+    // Half-width katakana in code page 932 is the text whose bytes can also be UTF-8 (a
+    // character of C2-DF followed by one of A1-BF): texts of real words, with and without
+    // full-width punctuation and ASCII, give no false alarm, also when they are valid UTF-8.
+    void halfWidthKatakana() {
+        const QStringList words =
+            QStringLiteral(
+                "ﾃｽ ﾃｽﾄ ﾃﾞｰﾀ ﾌｧｲﾙ ﾒﾆｭｰ ﾎﾞﾀﾝ ｷｰ ﾃﾚﾋﾞ ﾏｽ ﾅｶ ﾘｽ ﾄｰｸ ﾊﾟｽ ﾍﾙﾌﾟ "
+                "ｶﾅ ﾉｰﾄ ﾒﾓ ﾀﾞｳﾝ ﾏｳｽ ﾃｷｽﾄ ﾌｫﾝﾄ ﾚｽ ﾗｲﾝ ﾘｽﾄ ﾛｸﾞ ﾃﾞｽ ﾏｽﾀ ﾃｽﾄ用 ﾃｽ用 ﾏｽ係 ﾘｽ等")
+                .split(QLatin1Char(' '));
+        const QStringList others = {
+            QStringLiteral(" "),     QStringLiteral("、"),   QStringLiteral("。"),
+            QStringLiteral(" OK "),  QStringLiteral(" 12 "), QStringLiteral("\r\n"),
+            QStringLiteral("、OK "), QStringLiteral("。A "), QStringLiteral("1")};
+        QRandomGenerator random{932};
+        int validUtf8 = 0, falseAlarms = 0;
+        for (int i = 0; i < 3000; ++i) {
+            QString text;
+            const int length = 1 + random.bounded(4);
+            for (int w = 0; w < length; ++w) {
+                text += words.at(random.bounded(words.size()));
+                if (w + 1 < length || random.bounded(2))
+                    text += others.at(random.bounded(others.size()));
+            }
+            const EncodingFigures f = measureEncoding(encode(text));
+            validUtf8 += f.validUtf8 ? 1 : 0;
+            if (seemsUtf8(f)) {
+                ++falseAlarms;
+                qInfo() << "false alarm:" << text;
+            }
+        }
+        qInfo("%d texts valid as UTF-8, %d false alarms", validUtf8, falseAlarms);
+        QVERIFY(validUtf8 > 100);
+        QCOMPARE(falseAlarms, 0);
     }
 
     // The first part of a longer file may end inside a UTF-8 character.

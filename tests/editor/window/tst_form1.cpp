@@ -584,6 +584,10 @@ void TestForm1::utf8FileIsOpenedAndNamed_data() {
     QTest::newRow("UTF-8") << text.toUtf8() << true;
     QTest::newRow("code page 932") << orv::codec::encode(text) << false;
     QTest::newRow("ASCII") << QByteArray("#title:capitals\r\n") << false;
+    QTest::newRow("UTF-8, accented Latin only")
+        << QStringLiteral("#title:Café\r\n#1q:Où est la gare ?;\r\n").toUtf8() << true;
+    QTest::newRow("code page 932, half-width katakana only")
+        << orv::codec::encode(QStringLiteral("#title:ﾃｽ\r\n#1q:ﾏｽ 12;\r\n")) << false;
 }
 
 void TestForm1::utf8FileIsOpenedAndNamed() {
