@@ -1,31 +1,49 @@
 #!/usr/bin/python3
 """Side-by-side timings of kardo and orvello against the editors users know, on a real X server.
 
-    tests/tools/with-x.sh /usr/bin/python3 bench/desktop/compare.py --build build [--parts player]
+    python3 bench/desktop/compare.py --build build [--parts keys,save] [--data DIR]
 
-Needs featherpad, mousepad and python3-xlib (Debian packages; not needed by the tests).
+Needs Xvfb, openbox, featherpad, mousepad and python3-xlib (Debian packages; not needed by the
+tests). It starts an X server of its own (Xvfb with openbox; --use-display takes $DISPLAY's) and
+ends it, the programs it started and its scratch folder however the run ends (Ctrl+C, SIGTERM;
+after a kill, the programs die with it and the next run removes the folder).
 
 What is measured, each program started as a user would (in a scratch folder, its own HOME):
-- start-up: from the start of the process until its window is mapped, and until it answers;
-- opening a 10 MB and a 50 MB Japanese text in code page 932 (generated, lines with CR LF):
+- startup: from the start of the process until its window is mapped, and until it answers;
+- open: opening a 10 MB and a 50 MB Japanese text in code page 932 (generated, lines with CR LF):
   kardo through its file name box and F2, FeatherPad and Mousepad started with the file
   (Mousepad told the encoding with --encoding, FeatherPad finds it itself in a Japanese locale),
   until the caption names the file, the window has answered a key and the process has gone
   idle; with the peak memory (VmHWM) after the 50 MB text;
-- keys (--parts keys): in kardo and FeatherPad, interleaved by rounds of the same run, on
-  the texts of --keys-mb megabytes (FeatherPad on the smallest only): from the open, a
-  character every 50 ms for 10 s (the moment of kardo's unsaved copy, due about 2 s after the
-  first edit), then characters typed at the end and at the start, each until the window has
-  answered it (four pings), beside the floor (the same probe after Shift alone, which nothing
-  handles), and held keys (characters sent at 200 a second for 2 s: the window's CPU time a
-  key, and how long after the last one it answers); on the largest text kardo alone;
-- kardo's Search for a text near the end of the 50 MB document (the search text alternates
-  between two forms found at neighbouring positions, so that each result differs);
-- orvello on a quiz of 100,000 questions, and as its peer on one of 1,000: Load (the click in
-  the file list) and every Answer of the test but the last, and its memory against the quiz
-  file's size: the peak (VmHWM), and Rss, Pss and private dirty memory (smaps_rollup) before
-  the load, after it and at the last question, whose difference is what the quiz itself costs. With --heaptrack, heaptrack is
-  injected into the player just before the load and records every allocation from there on.
+- keys: in kardo and FeatherPad (FeatherPad on the texts of --peer-mb), interleaved by rounds
+  of the same run, on the texts of --keys-mb megabytes: from the open, a character every 50 ms
+  for 10 s (the moment of kardo's unsaved copy, due about 2 s after the first edit), then
+  characters typed at the end, at the start and in the middle (the scroll bar's thumb dragged
+  to the middle of its trough, then a click in the view), each until the window has answered it
+  (four pings), beside the floor (the same probe after Shift alone, which nothing handles), and
+  held keys (characters sent at 200 a second for 2 s: the window's CPU time a key, and how long
+  after the last one it answers);
+- scroll: PageDown, a notch of the wheel and the thumb dragged down its whole trough in steps of
+  about 8 pixels, each until the window has answered, on the texts of --scroll-mb;
+- longline: kardo on one line of --line-mb megabytes: typed at its start and in its middle
+  (the horizontal thumb dragged), and whether the horizontal bar has its thumb from the start.
+  FeatherPad opens such a file read-only and is no peer;
+- gigabyte: kardo on a text of --gig-mb megabytes: F2 until the caption names it and the text
+  shows, and until the window answers a key; the peak memory; the first 10 s after an edit
+  (FeatherPad does not show such a text within minutes);
+- save: kardo and FeatherPad each open a copy of the --save-mb text, and each of --saves times
+  a character is typed at its start and saved (Ctrl+D, Ctrl+S), timed from the key until the
+  file is written (inotify: closed after writing, or renamed into place), until kardo's caption
+  no longer says that it is writing, and the window has answered; afterwards the file is
+  compared with the text and the characters typed (FeatherPad saves as UTF-8);
+- search: kardo's Search for a text near the end of the 50 MB document (the search text
+  alternates between two forms found at neighbouring positions, so that each result differs);
+- player: orvello on a quiz of 100,000 questions, and as its peer on one of 1,000: Load (the
+  click in the file list) and every Answer of the test but the last, and its memory against the
+  quiz file's size: the peak (VmHWM), and Rss, Pss and private dirty memory (smaps_rollup)
+  before the load, after it and at the last question, whose difference is what the quiz itself
+  costs. With --heaptrack, heaptrack is injected into the player just before the load and
+  records every allocation from there on.
 
 Every timing ends at something the user can see, or at four pings:
 - "answers" is four _NET_WM_PING round trips in a row after the click or key. Qt answers a ping
@@ -46,12 +64,14 @@ A screenshot of each program with the 10 MB text is kept in the output folder, t
 it decoded the text right."""
 
 import argparse
+import ctypes
 import os
 import random
 import select
 import shutil
 import signal
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -88,6 +108,90 @@ FIRST = ""
 TICK = os.sysconf("SC_CLK_TCK")
 # The size of the quiz whose Load and Answers are the peer of the large quiz's.
 PEER_QUESTIONS = 1000
+
+
+# ---------------------------------------------------------------------------------------------
+# The benchmark's own X server, its scratch folder, and their end however the run ends.
+
+class XServer:
+    """Xvfb with openbox as its window manager, on a display that Xvfb picks; both end with
+    stop(), or with the benchmark's process if it is killed."""
+
+    def __init__(self, screen="1280x1024x24"):
+        self.procs = []
+        read, write = os.pipe()
+        self.procs.append(subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp"],
+            pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, preexec_fn=die_with_parent))
+        os.close(write)
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            ready, _, _ = select.select([read], [], [], 1)
+            if ready:
+                got = os.read(read, 16)
+                if not got:
+                    break
+                number += got
+        os.close(read)
+        if not number.strip():
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        os.environ["DISPLAY"] = ":" + number.decode().strip()
+        os.environ.pop("WAYLAND_DISPLAY", None)
+        self.procs.append(subprocess.Popen(
+            ["openbox", "--sm-disable"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, preexec_fn=die_with_parent))
+        d = display.Display()
+        check = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        while d.screen().root.get_full_property(check, X.AnyPropertyType) is None:
+            if time.monotonic() > deadline or self.procs[-1].poll() is not None:
+                d.close()
+                self.stop()
+                raise RuntimeError("openbox did not start")
+            time.sleep(0.05)
+        d.close()
+
+    def stop(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait(5)
+        self.procs = []
+
+
+def end_on_signals():
+    """SIGTERM and SIGHUP end the run as Ctrl+C does, so that its programs, X server and files
+    are cleaned up."""
+    def interrupted(signum, _frame):
+        raise KeyboardInterrupt(f"signal {signum}")
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, interrupted)
+
+
+SCRATCH = "orv-bench-"
+
+
+def scratch_folder():
+    """A fresh scratch folder, after removing those that runs which were killed left behind
+    (each names the process that made it)."""
+    base = Path(tempfile.gettempdir())
+    for old in base.glob(SCRATCH + "*"):
+        try:
+            pid = int((old / "pid").read_text())
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            shutil.rmtree(old, ignore_errors=True)
+        except (OSError, ValueError):
+            pass
+    tmp = Path(tempfile.mkdtemp(prefix=SCRATCH))
+    (tmp / "pid").write_text(str(os.getpid()))
+    return tmp
 
 
 # ---------------------------------------------------------------------------------------------
@@ -234,14 +338,41 @@ class Screen:
         g = w.get_geometry()
         return g.width, g.height
 
+    def pointer(self, w, x, y):
+        pos = w.translate_coords(self.root, 0, 0)
+        xtest.fake_input(self.d, X.MotionNotify, x=-pos.x + x, y=-pos.y + y)
+        self.d.sync()
+
+    def button(self, number, down):
+        xtest.fake_input(self.d, X.ButtonPress if down else X.ButtonRelease, number)
+        self.d.sync()
+
+    def wheel(self, down=True):
+        """One notch of the wheel under the pointer (buttons 5 and 4, as X sends a wheel)."""
+        self.button(5 if down else 4, True)
+        self.button(5 if down else 4, False)
+
+    def image(self, w):
+        """The whole client area's pixels, one 32-bit value a pixel, row by row."""
+        width, height = self.size(w)
+        data = w.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF).data
+        return memoryview(bytes(data)).cast("I"), width, height
+
 
 # ---------------------------------------------------------------------------------------------
 # Processes, memory, CPU.
 
+def die_with_parent():
+    """In a child before it runs its program: ended by the kernel when the benchmark ends, however
+    it ends (a kill included)."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
 class Proc:
     def __init__(self, argv, cwd, env, log):
         self.p = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                                  stdout=log, stderr=subprocess.STDOUT)
+                                  stdout=log, stderr=subprocess.STDOUT,
+                                  preexec_fn=die_with_parent)
         self.pid = self.p.pid
 
     def cpu_ticks(self):
@@ -292,6 +423,48 @@ class Proc:
                 self.p.wait(5)
 
 
+class FolderWatch:
+    """inotify on a folder: when a file of it was last closed after writing, or renamed into
+    it."""
+    CLOSE_WRITE, MOVED_TO = 0x8, 0x80
+
+    def __init__(self, folder: Path):
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, bytes(folder),
+                                                 self.CLOSE_WRITE | self.MOVED_TO) < 0:
+            raise OSError(ctypes.get_errno(), "inotify")
+
+    def _events(self):
+        try:
+            data = os.read(self.fd, 1 << 16)
+        except BlockingIOError:
+            return []
+        names, at = [], 0
+        while at < len(data):
+            _, _, _, length = struct.unpack_from("iIII", data, at)
+            names.append(data[at + 16:at + 16 + length].rstrip(b"\0").decode())
+            at += 16 + length
+        return names
+
+    def drain(self):
+        while self._events():
+            pass
+
+    def wait(self, name, timeout=120):
+        """The time at which `name` was closed after writing or renamed into the folder."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.fd], [], [], deadline - time.monotonic())
+            now = time.monotonic()
+            if ready and name in self._events():
+                return now
+        raise TimeoutError(f"{name} was not written")
+
+    def close(self):
+        os.close(self.fd)
+
+
 # ---------------------------------------------------------------------------------------------
 # Inputs.
 
@@ -304,20 +477,55 @@ KANA = ("あいうえおかきくけこさしすせそたちつてとなにぬ�
 def japanese_text(path: Path, megabytes):
     """Lines of kanji, kana and ASCII in code page 932, CR LF; the needle on the last but one
     line. Only characters of JIS X 0208 and no backslash or tilde, so that every peer decodes
-    it the same."""
+    it the same. Kept when it is there already (a folder given with --data)."""
+    if path.exists() and path.stat().st_size >= megabytes * 1000 * 1000:
+        return path
     rng = random.Random(932)
     alphabet = KANJI + KANA + "、。" + "ABCxyz0123456789 "
     pool = ["".join(rng.choice(alphabet) for _ in range(rng.randint(20, 60))).encode("cp932")
             for _ in range(4000)]
     target = megabytes * 1000 * 1000
-    chunks, size, n = [], 0, 0
-    while size < target:
-        line = b"%07d " % n + pool[rng.randrange(len(pool))] + b"\r\n"
-        chunks.append(line)
-        size += len(line)
-        n += 1
-    chunks.insert(len(chunks) - 1, f"{NEEDLE} 検索の目印\r\n".encode("cp932"))
-    path.write_bytes(b"".join(chunks))
+    needle = f"{NEEDLE} 検索の目印\r\n".encode("cp932")
+    picks = [rng.randrange(len(pool)) for _ in range(1 << 16)]
+    size, n = 0, 0
+    partial = path.with_name(path.name + ".part")
+    with open(partial, "wb") as f:
+        while True:
+            chunk = b"".join(b"%07d " % (n + i) + pool[picks[(n + i) & 0xFFFF]] + b"\r\n"
+                             for i in range(20000))
+            if size + len(chunk) >= target:
+                # The last lines one by one, the needle before the very last.
+                lines = []
+                for i in range(20000):
+                    lines.append(b"%07d " % (n + i) + pool[picks[(n + i) & 0xFFFF]] + b"\r\n")
+                    size += len(lines[-1])
+                    if size >= target:
+                        break
+                lines.insert(len(lines) - 1, needle)
+                f.write(b"".join(lines))
+                break
+            f.write(chunk)
+            size += len(chunk)
+            n += 20000
+    partial.rename(path)
+    return path
+
+
+def single_line(path: Path, megabytes):
+    """One line of kanji, kana and ASCII in code page 932 without a line end."""
+    if path.exists():
+        return path
+    rng = random.Random(10)
+    chars = "".join(rng.choice(KANJI + KANA + "ABCxyz0123456789 ") for _ in range(100000))
+    block = chars.encode("cp932")
+    whole, rest = divmod(megabytes * 1000 * 1000, len(block))
+    tail = bytearray()
+    for ch in chars:
+        code = ch.encode("cp932")
+        if len(tail) + len(code) > rest:
+            break
+        tail += code
+    path.write_bytes(block * whole + bytes(tail))
     return path
 
 
@@ -338,13 +546,16 @@ class Bench:
     def __init__(self, args):
         self.args = args
         self.screen = Screen()
-        self.tmp = Path(tempfile.mkdtemp(prefix="orv-bench-"))
+        self.tmp = scratch_folder()
         self.out = Path(args.out).resolve() if args.out else self.tmp / "out"
         self.out.mkdir(parents=True, exist_ok=True)
-        self.data = self.tmp / "data"
-        self.data.mkdir()
+        # Generated texts: kept between runs in --data, else in the scratch folder.
+        self.keep_data = bool(args.data)
+        self.data = Path(args.data).resolve() if args.data else self.tmp / "data"
+        self.data.mkdir(parents=True, exist_ok=True)
         self.procs = []
         self.kardo = args.build / "editor" / "kardo"
+        self.peer_mb = {int(x) for x in args.peer_mb.split(",") if x}
         self.orvello = args.build / "player" / "orvello"
 
     def env(self, home, japanese=False):
@@ -363,7 +574,7 @@ class Bench:
         home = self.tmp / "home" / f"{name}-{len(self.procs)}"
         if home.exists():
             shutil.rmtree(home)
-        log = open(self.tmp / f"{name}.log", "ab")
+        log = open(self.out / f"{name}.log", "ab")
         p = Proc([str(a) for a in argv], cwd, self.env(home, japanese), log)
         log.close()
         self.procs.append(p)
@@ -441,7 +652,11 @@ class Bench:
         t_idle = p.wait_idle()
         return t_answer - t0, max(t_answer, t_idle) - t0
 
-    def open_kardo(self, text: Path):
+    def open_kardo(self, text: Path, shown=None):
+        """kardo started in a folder of its own, the text's name typed into the file name box
+        and F2. The text is opened where it is when it is in `self.tmp / "kardo-work"` (a file
+        to save), else through a link there. With `shown` (a list), the time from F2 until the
+        caption names the file and the document box's pixels have changed is appended to it."""
         work = self.tmp / "kardo-work"
         work.mkdir(exist_ok=True)
         link = work / text.name
@@ -455,9 +670,25 @@ class Bench:
         self.screen.type_ascii(text.name)
         self.screen.answered(w)
         p.wait_idle(quiet=0.2)
+        box = self.kardo_rect(w, T)
+        empty = self.screen.region(w, box)
         t0 = time.monotonic()
         self.screen.key("F2")
-        self.screen.wait_title(w, kardo_ui.caption(text.name))
+        if shown is None:
+            self.screen.wait_title(w, kardo_ui.caption(text.name))
+        else:
+            title = kardo_ui.caption(text.name)
+            t_title = t_pixels = None
+            deadline = t0 + 300
+            while (t_title is None or t_pixels is None) and time.monotonic() < deadline:
+                if t_title is None and self.screen.title(w) == title:
+                    t_title = time.monotonic()
+                if t_pixels is None and self.screen.region(w, box) != empty:
+                    t_pixels = time.monotonic()
+                time.sleep(0.001)
+            if t_title is None or t_pixels is None:
+                raise TimeoutError(f"{text.name}: not shown")
+            shown.append(max(t_title, t_pixels) - t0)
         return self.ready(p, w, t0), p, w
 
     def open_peer(self, name, argv, text: Path, contains, japanese=False):
@@ -539,26 +770,8 @@ class Bench:
 
     def keys_in(self, name, text: Path):
         """One program's round on a text: open it, then the timings of keys()."""
-        if name == "kardo":
-            _, p, w = self.open_kardo(text)
-            # Into the document box, at its start, as a click there puts the caret.
-            self.screen.click(w, *self.kardo_at(w, T))
-            self.screen.answered(w)
-            self.screen.key("Home", ("Control_L",))
-        else:
-            _, p, w = self.open_peer(name, ["featherpad"], text, str(text), True)
-            self.screen.key("Home", ("Control_L",))
-        self.screen.answered(w)
-        p.wait_idle(quiet=0.5)
-        r = {}
-        # The first 10 s after the first edit of the opened text.
-        n = 0
-        after, t_end = [], time.monotonic() + 10
-        while time.monotonic() < t_end:
-            t, _ = self.typed(w, 1, gap=0.05)
-            after += t
-            n += 1
-        r["after_edit"] = after
+        p, w = self.open_for_keys(name, text)
+        r = {"after_edit": self.after_edit(w)}
         p.wait_idle(quiet=0.3)
         self.screen.key("End", ("Control_L",))
         self.screen.answered(w)
@@ -566,6 +779,10 @@ class Bench:
         self.screen.key("Home", ("Control_L",))
         self.screen.answered(w)
         r["start"], r["start_extra"] = self.typed(w, self.args.keys, gap=0.03)
+        if not self.to_middle(name, p, w):
+            self.shot(w, f"keys-{name}-no-thumb")
+            raise RuntimeError(f"{name}: no scroll bar thumb to reach the middle with")
+        r["middle"], _ = self.typed(w, self.args.keys, gap=0.03)
         r["floor"], _ = self.typed(w, self.args.keys, gap=0.03, name="Shift_L")
         r["held_cpu"], r["held_backlog"] = self.held(p, w)
         _, r["idle"] = self.idle_pings(w)
@@ -573,24 +790,279 @@ class Bench:
         return r
 
     def keys(self, sizes, rounds):
-        """Per text and program: the lists of keys_in() over `rounds` interleaved rounds."""
+        """Per text and program: the lists of keys_in() over `rounds` interleaved rounds;
+        FeatherPad on the texts of --peer-mb."""
         results = {}
         for mb in sizes:
-            text = self.data / f"japanese-{mb}mb.txt"
-            if not text.exists():
-                japanese_text(text, mb)
-            names = ("kardo", "FeatherPad") if mb == min(sizes) else ("kardo",)
-            res = {n: {} for n in names}
-            for rnd in range(rounds):
-                for name in (names if rnd % 2 == 0 else tuple(reversed(names))):
-                    print(f"  {mb} MB, {name}, round {rnd + 1} (load {os.getloadavg()[0]:.1f})",
-                          flush=True)
-                    r = self.keys_in(name, text)
-                    r["load"] = os.getloadavg()[0]
-                    for k, v in r.items():
-                        res[name].setdefault(k, []).append(v)
-            results[mb] = res
+            text = japanese_text(self.data / f"japanese-{mb}mb.txt", mb)
+            names = ("kardo", "FeatherPad") if mb in self.peer_mb else ("kardo",)
+            print(f"  {mb} MB", flush=True)
+            results[mb] = self.interleaved(names, rounds, lambda n: self.keys_in(n, text))
         return results
+
+    # the scroll bar's thumb -------------------------------------------------------------------
+
+    def thumb(self, p, w, horizontal=False):
+        """Where the document's scroll bar (the vertical one, or the horizontal one) has its
+        thumb, found from the pixels: the window at the text's start (Ctrl+Home) and at its end
+        (Ctrl+End; End of the first line for the horizontal one) differs, along the bar, only where the thumb was and where it went, and the
+        bar's trough is one colour between. Returns the bar's line (x of a vertical bar, y of a
+        horizontal one), the thumb's centre at the start and the trough's ends along the bar;
+        None when no bar with a thumb was found. Leaves the caret at the text's start."""
+        def shot(key, modifiers=("Control_L",)):
+            self.screen.key(key, modifiers)
+            self.screen.answered(w)
+            p.wait_idle(quiet=0.2)
+            return self.screen.image(w)
+        # Across, the end of the first line is the far end.
+        a, width, height = shot("Home")
+        b, _, _ = shot("End", () if horizontal else ("Control_L",))
+        shot("Home")
+        lines, length = (height, width) if horizontal else (width, height)
+
+        def along(img, i):
+            return img[i * width:(i + 1) * width] if horizontal else img[i::width]
+
+        found = []
+        for i in range(lines):
+            la, lb = along(a, i), along(b, i)
+            mid = la[int(length * 0.4):int(length * 0.6)]
+            if len(set(mid)) != 1 or mid[0] & 0xFFFFFF == 0xFFFFFF:
+                continue
+            runs = []
+            for j in range(length):
+                if la[j] != lb[j]:
+                    if runs and j - runs[-1][1] <= 3:
+                        runs[-1][1] = j
+                    else:
+                        runs.append([j, j])
+            if len(runs) == 2 and runs[0][1] < length * 0.4 and runs[1][0] > length * 0.6:
+                found.append((i, runs))
+        if not found:
+            return None
+        # The middle of the bar's width, from the widest group of neighbouring lines.
+        groups = []
+        for i, runs in found:
+            if groups and i - groups[-1][-1][0] == 1:
+                groups[-1].append((i, runs))
+            else:
+                groups.append([(i, runs)])
+        group = max(groups, key=len)
+        i, runs = group[len(group) // 2]
+        return {"line": i, "thumb": (runs[0][0] + runs[0][1]) // 2, "from": runs[0][0],
+                "to": runs[1][1]}
+
+    def point(self, bar, horizontal, at):
+        return (at, bar["line"]) if horizontal else (bar["line"], at)
+
+    def drag(self, w, bar, horizontal, steps, to=None):
+        """The thumb pressed at the text's start and moved in `steps` steps to `to` (by default
+        the trough's middle), each step until the window has answered; then let go."""
+        start = bar["thumb"]
+        end = (bar["from"] + bar["to"]) // 2 if to is None else to
+        self.screen.pointer(w, *self.point(bar, horizontal, start))
+        self.screen.button(1, True)
+        self.screen.answered(w)
+        times = []
+        for k in range(1, steps + 1):
+            at = start + (end - start) * k // steps
+            t0 = time.monotonic()
+            self.screen.pointer(w, *self.point(bar, horizontal, at))
+            times.append(self.screen.answered(w) - t0)
+        self.screen.button(1, False)
+        self.screen.answered(w)
+        return times
+
+    def text_centre(self, name, w):
+        """A point in the middle of the program's text view."""
+        if name == "kardo":
+            return self.kardo_at(w, T)
+        width, height = self.screen.size(w)
+        return width // 2, height // 2
+
+    def to_middle(self, name, p, w, horizontal=False):
+        """The caret into the middle of the text: the thumb dragged to its trough's middle,
+        then a click in the middle of the view. False when no thumb was found."""
+        bar = self.thumb(p, w, horizontal)
+        if bar is None:
+            return False
+        self.drag(w, bar, horizontal, 4)
+        self.screen.click(w, *self.text_centre(name, w))
+        self.screen.answered(w)
+        p.wait_idle(quiet=0.2)
+        return True
+
+    def open_for_keys(self, name, text: Path, shown=None):
+        """Opens the text in the program with the caret at its start, the window idle."""
+        if name == "kardo":
+            _, p, w = self.open_kardo(text, shown)
+            # Into the document box, as a click there puts the caret.
+            self.screen.click(w, *self.kardo_at(w, T))
+            self.screen.answered(w)
+        else:
+            _, p, w = self.open_peer(name, ["featherpad"], text, str(text), True)
+        self.screen.key("Home", ("Control_L",))
+        self.screen.answered(w)
+        p.wait_idle(quiet=0.5)
+        return p, w
+
+    def after_edit(self, w, seconds=10.0):
+        """A character every 50 ms from the first edit on, each until the window answered."""
+        after, t_end = [], time.monotonic() + seconds
+        while time.monotonic() < t_end:
+            t, _ = self.typed(w, 1, gap=0.05)
+            after += t
+        return after
+
+    # scrolling -------------------------------------------------------------------------------
+
+    def scroll_in(self, name, text: Path):
+        """PageDown, the wheel and the thumb dragged, each step until the window answered; the
+        floor (Shift alone)."""
+        p, w = self.open_for_keys(name, text)
+        n = self.args.keys
+        r = {"pagedown": self.typed(w, n, gap=0.03, name="Next")[0]}
+        self.screen.key("Home", ("Control_L",))
+        self.screen.answered(w)
+        self.screen.pointer(w, *self.text_centre(name, w))
+        wheel = []
+        for _ in range(n):
+            t0 = time.monotonic()
+            self.screen.wheel()
+            wheel.append(self.screen.answered(w) - t0)
+            time.sleep(0.03)
+        r["wheel"] = wheel
+        bar = self.thumb(p, w)
+        if bar is None:
+            self.shot(w, f"scroll-{name}-no-thumb")
+            raise RuntimeError(f"{name}: no scroll bar thumb found")
+        # The whole trough in steps of a few pixels, down and back.
+        steps = max(4, (bar["to"] - bar["from"]) // 8)
+        r["thumb"] = self.drag(w, bar, False, steps, to=bar["to"])
+        r["floor"], _ = self.typed(w, n, gap=0.03, name="Shift_L")
+        p.stop()
+        return r
+
+    # a long line ---------------------------------------------------------------------------
+
+    def long_line(self, text: Path):
+        """kardo on one long line: typing at its start and in its middle, the horizontal thumb,
+        the floor."""
+        p, w = self.open_for_keys("kardo", text)
+        opened, width, _ = self.screen.image(w)
+        n = self.args.keys
+        bar = self.thumb(p, w, horizontal=True)
+        # Whether the bar had its thumb before the caret was ever at the line's end.
+        r = {"thumb_at_start": bar is not None and len(set(opened[
+            bar["line"] * width + bar["from"]:bar["line"] * width + bar["to"]])) > 1}
+        r["start"], _ = self.typed(w, n, gap=0.03)
+        r["middle_found"] = self.to_middle("kardo", p, w, horizontal=True)
+        if not r["middle_found"]:
+            self.shot(w, "longline-no-thumb")
+        r["middle"], _ = self.typed(w, n, gap=0.03)
+        r["floor"], _ = self.typed(w, n, gap=0.03, name="Shift_L")
+        self.shot(w, "longline-kardo")
+        p.stop()
+        return r
+
+    # the largest text ------------------------------------------------------------------------
+
+    def gigabyte(self, text: Path, runs):
+        """kardo on the largest text: opened `runs` times, until the text shows and until it
+        answers a key; on the last, the first 10 s after an edit and the floor."""
+        shown, answered, memory = [], [], []
+        for i in range(runs):
+            if i < runs - 1:
+                (s, _), p, w = self.open_kardo(text, shown)
+                answered.append(s)
+                memory.append(p.vmhwm_mib())
+                p.stop()
+                continue
+            p, w = self.open_for_keys("kardo", text, shown)
+            memory.append(p.vmhwm_mib())
+        self.shot(w, "gigabyte-kardo")
+        after = self.after_edit(w)
+        p.wait_idle(quiet=0.3)
+        floor, _ = self.typed(w, self.args.keys, gap=0.03, name="Shift_L")
+        memory.append(p.vmhwm_mib())
+        p.stop()
+        return {"shown": shown, "answered": answered, "after_edit": after, "floor": floor,
+                "memory": max(memory)}
+
+    # Save ------------------------------------------------------------------------------------
+
+    def save_in(self, name, text: Path, saves):
+        """The program opens a copy of the text; `saves` times one character typed at the
+        text's start and saved, each Save timed from the key until the file is written (closed
+        after writing, or a new file renamed over it) and the window takes input again (kardo:
+        its caption no longer says that it is writing) and has answered. Then the file is
+        compared with the text and the characters typed."""
+        work = self.tmp / "kardo-work"
+        work.mkdir(exist_ok=True)
+        copy = work / f"save-{text.name}"
+        shutil.copyfile(text, copy)
+        with open(copy, "rb+") as f:
+            os.fsync(f.fileno())
+        p, w = self.open_for_keys(name, copy)
+        if name == "kardo":
+            key, extra = ("d", ("Control_L",)), b"\r\n"  # a Save ends the text with a CR LF
+            caption = kardo_ui.caption(copy.name)
+        else:
+            key, extra, caption = ("s", ("Control_L",)), b"", None
+        watch = FolderWatch(work)
+        r = {"written": [], "answered": [], "floor": []}
+        try:
+            for _ in range(saves):
+                self.screen.key("x")
+                self.screen.answered(w)
+                p.wait_idle(quiet=0.3)
+                watch.drain()
+                t0 = time.monotonic()
+                self.screen.key(*key)
+                try:
+                    t1 = watch.wait(copy.name)
+                except TimeoutError:
+                    self.shot(w, f"save-{name}-failed")
+                    raise
+                if caption:
+                    self.screen.wait_title(w, caption)
+                t2 = self.screen.answered(w)
+                r["written"].append(t1 - t0)
+                r["answered"].append(t2 - t0)
+                p.wait_idle(quiet=0.3)
+                # The floor: the same probe after a key that nothing handles.
+                t0 = time.monotonic()
+                self.screen.key("Shift_L")
+                if caption:
+                    self.screen.title(w)
+                r["floor"].append(self.screen.answered(w) - t0)
+        finally:
+            watch.close()
+        self.shot(w, f"save-{name}")
+        p.stop()
+        want = b"x" * saves + text.read_bytes() + extra
+        got = copy.read_bytes()
+        r["exact"] = got == want
+        if not r["exact"]:
+            first = next((i for i, (x, y) in enumerate(zip(got, want)) if x != y),
+                         min(len(got), len(want)))
+            print(f"  {name}: the saved file differs from the text and the edits from byte "
+                  f"{first} on ({len(got)} against {len(want)} bytes)", flush=True)
+        copy.unlink()
+        return r
+
+    def interleaved(self, names, rounds, run):
+        """run(name) for each program in rounds (in turn, then the other way round); the lists
+        of its results by key, and the load average after each."""
+        res = {n: {} for n in names}
+        for rnd in range(rounds):
+            for name in (names if rnd % 2 == 0 else tuple(reversed(names))):
+                print(f"  {name}, round {rnd + 1} (load {os.getloadavg()[0]:.1f})", flush=True)
+                r = run(name)
+                r["load"] = os.getloadavg()[0]
+                for k, v in r.items():
+                    res[name].setdefault(k, []).append(v)
+        return res
 
     # search ----------------------------------------------------------------------------------
 
@@ -763,11 +1235,23 @@ class Bench:
                            "at the last question": last},
                 "quiz_mib": path.stat().st_size / (1024 * 1024)}
 
-    def cleanup(self):
+    def cleanup(self, finished):
+        """Ends the programs and removes the scratch folder; the output folder stays when the
+        run finished or it was given (--out)."""
         for p in self.procs:
             p.stop()
-        shutil.rmtree(self.tmp / "home", ignore_errors=True)
-        shutil.rmtree(self.data, ignore_errors=True)
+        if not self.keep_data:
+            shutil.rmtree(self.data, ignore_errors=True)
+        keep_out = finished or bool(self.args.out)
+        for name in os.listdir(self.tmp):
+            if not keep_out or self.tmp / name != self.out:
+                path = self.tmp / name
+                if path.is_dir() and not path.is_symlink():
+                    shutil.rmtree(path, ignore_errors=True)
+                else:
+                    path.unlink(missing_ok=True)
+        if not any(self.tmp.iterdir()):
+            self.tmp.rmdir()
 
 
 def machine_jiffies():
@@ -781,6 +1265,10 @@ def busy_cores(before, after):
     """How many cores were busy on average between two machine_jiffies()."""
     busy, total = after[0] - before[0], after[1] - before[1]
     return os.cpu_count() * busy / total if total else 0.0
+
+
+def uptime():
+    return ", ".join(f"{x:.1f}" for x in os.getloadavg())
 
 
 def ms(seconds):
@@ -829,22 +1317,48 @@ def pct(values, q):
     return v[min(len(v) - 1, int(len(v) * q))]
 
 
+AT = {"end": "at the end", "start": "at the start", "middle": "in the middle"}
+
+
+def flat(runs):
+    return [x for run in runs for x in run]
+
+
+def spread(values, top=False):
+    """median / 95th percentile (/ max) of a list of seconds."""
+    text = f"{ms(statistics.median(values))} / {ms(pct(values, 0.95))}"
+    return text + (f" / {ms(max(values))}" if top else "")
+
+
+def loads(r):
+    return f"{min(r['load']):.1f}–{max(r['load']):.1f}"
+
+
 def key_rows(results):
-    rows = ["| text | program | typed at the end: median / 95th pct | at the start: median / 95th"
-            " pct | floor (Shift alone): median / 95th pct | first 10 s after the first edit:"
-            " median / 95th pct / max | held keys at 200/s: CPU a key; answered after the last"
-            " | load average |", "|---|---|---|---|---|---|---|---|"]
+    rows = ["| text | program | typed at the end: median / 95th pct | at the start | in the middle"
+            " | floor (Shift alone) | first 10 s after the first edit: median / 95th pct / max"
+            " | held keys at 200/s: CPU a key; answered after the last | load average |",
+            "|---|---|---|---|---|---|---|---|---|"]
     for mb, res in results.items():
         for name, r in res.items():
-            flat = lambda k: [x for run in r[k] for x in run]  # noqa: E731
-            end, start, floor, after = flat("end"), flat("start"), flat("floor"), flat("after_edit")
             rows.append(
-                f"| {mb} MB | {name} | {ms(statistics.median(end))} / {ms(pct(end, 0.95))} | "
-                f"{ms(statistics.median(start))} / {ms(pct(start, 0.95))} | "
-                f"{ms(statistics.median(floor))} / {ms(pct(floor, 0.95))} | "
-                f"{ms(statistics.median(after))} / {ms(pct(after, 0.95))} / {ms(max(after))} | "
+                f"| {mb} MB | {name} | {spread(flat(r['end']))} | {spread(flat(r['start']))} | "
+                f"{spread(flat(r['middle']))} | {spread(flat(r['floor']))} | "
+                f"{spread(flat(r['after_edit']), True)} | "
                 f"{ms(statistics.median(r['held_cpu']))}; {ms(statistics.median(r['held_backlog']))}"
-                f" | {min(r['load']):.1f}–{max(r['load']):.1f} |")
+                f" | {loads(r)} |")
+    return rows
+
+
+def scroll_rows(results):
+    rows = ["| text | program | PageDown: median / 95th pct | a notch of the wheel | the thumb "
+            "dragged, each step | floor (Shift alone) | load average |",
+            "|---|---|---|---|---|---|---|"]
+    for mb, res in results.items():
+        for name, r in res.items():
+            rows.append(f"| {mb} MB | {name} | {spread(flat(r['pagedown']))} | "
+                        f"{spread(flat(r['wheel']))} | {spread(flat(r['thumb']), True)} | "
+                        f"{spread(flat(r['floor']))} | {loads(r)} |")
     return rows
 
 
@@ -863,20 +1377,54 @@ def main():
                     help="texts of the keys part, megabytes, comma-separated")
     ap.add_argument("--keys", type=int, default=40, help="keys of each kind in a round")
     ap.add_argument("--key-rounds", type=int, default=2, help="interleaved rounds of each text")
+    ap.add_argument("--peer-mb", default="50",
+                    help="texts of the keys and scroll parts on which FeatherPad runs too")
+    ap.add_argument("--scroll-mb", default="50,200",
+                    help="texts of the scroll part, megabytes, comma-separated")
+    ap.add_argument("--scroll-rounds", type=int, default=2)
+    ap.add_argument("--line-mb", type=int, default=10, help="the long line's megabytes")
+    ap.add_argument("--gig-mb", type=int, default=1000, help="the largest text's megabytes")
+    ap.add_argument("--gig-runs", type=int, default=3, help="opens of the largest text")
+    ap.add_argument("--save-mb", type=int, default=50)
+    ap.add_argument("--saves", type=int, default=3, help="Saves in each round")
+    ap.add_argument("--save-rounds", type=int, default=2)
+    ap.add_argument("--data", help="keep the generated texts in this folder between runs")
+    ap.add_argument("--use-display", action="store_true",
+                    help="use the X server of $DISPLAY (with a window manager) instead of "
+                         "starting Xvfb and openbox of its own")
     ap.add_argument("--parts", default="startup,open,search,player",
-                    help="which measurements, comma-separated")
+                    help="which measurements, comma-separated: " + ", ".join(PARTS))
     args = ap.parse_args()
     args.build = args.build.resolve()
     parts = set(args.parts.split(","))
+    if parts - set(PARTS):
+        sys.exit(f"unknown parts: {', '.join(sorted(parts - set(PARTS)))}")
     # Mousepad is a peer of the start-up and the opens only.
     for tool in ("featherpad",) + (("mousepad",) if parts & {"startup", "open"} else ()):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing: apt-get install {tool}")
 
+    end_on_signals()
+    server = None
+    try:
+        if not args.use_display:
+            server = XServer()
+        run(args, parts)
+    finally:
+        if server:
+            server.stop()
+
+
+PARTS = ("startup", "open", "search", "player", "keys", "scroll", "longline", "gigabyte", "save")
+
+
+def run(args, parts):
     b = Bench(args)
     names = ("kardo", "orvello", "FeatherPad", "Mousepad")
     rows = []
     goals = []
+    finished = False
+    started = uptime()
     try:
         if "startup" in parts:
             print("start-up ...", flush=True)
@@ -929,21 +1477,119 @@ def main():
                 f"({peer_mem:.0f} MiB): {'met' if res['kardo']['memory'] < peer_mem else 'MISSED'}",
             ]
         if "keys" in parts:
-            print("keys ...", flush=True)
+            print(f"keys ... (load {uptime()})", flush=True)
             sizes = [int(x) for x in args.keys_mb.split(",")]
             results = b.keys(sizes, args.key_rounds)
             rows += key_rows(results) + [""]
-            small = results[min(sizes)]
-            if "FeatherPad" in small:
-                kd = statistics.median([x for run in small["kardo"]["end"] for x in run])
-                fp = statistics.median([x for run in small["FeatherPad"]["end"] for x in run])
-                goals.append(f"a typed character on {min(sizes)} MB: kardo {ms(kd)}, "
-                             f"FeatherPad {ms(fp)}: {'met' if kd <= fp else 'MISSED'}")
             for mb, res in results.items():
-                after = [x for run in res["kardo"]["after_edit"] for x in run]
-                goals.append(f"kardo, {mb} MB: the longest key in the 10 s after the first edit "
+                kardo = res["kardo"]
+                if "FeatherPad" in res:
+                    fp = res["FeatherPad"]
+                    for where in ("end", "start", "middle"):
+                        kd, fd = (statistics.median(flat(r[where])) for r in (kardo, fp))
+                        goals.append(f"{mb} MB, a character typed {AT[where]}: median kardo "
+                                     f"{ms(kd)}, FeatherPad {ms(fd)}: "
+                                     f"{'met' if kd <= fd else 'MISSED'} (at most FeatherPad's)")
+                    kd, fd = (statistics.median(r["held_cpu"]) for r in (kardo, fp))
+                    goals.append(f"{mb} MB, held keys: CPU a key kardo {ms(kd)}, FeatherPad "
+                                 f"{ms(fd)}: {'met' if kd <= fd else 'MISSED'}")
+                floor95 = pct(flat(kardo["floor"]), 0.95)
+                for where in ("end", "start", "middle"):
+                    k95 = pct(flat(kardo[where]), 0.95)
+                    goals.append(f"{mb} MB, kardo typed {AT[where]}: 95th pct {ms(k95)} "
+                                 f"against the floor's {ms(floor95)} + 2 ms: "
+                                 f"{'met' if k95 <= floor95 + 0.002 else 'MISSED'}")
+                after = flat(kardo["after_edit"])
+                goals.append(f"{mb} MB: kardo's longest key in the 10 s after the first edit "
                              f"{ms(max(after))}: {'met' if max(after) <= 0.016 else 'MISSED'} "
                              f"(16 ms)")
+            print(f"  (load {uptime()})", flush=True)
+        if "scroll" in parts:
+            print(f"scroll ... (load {uptime()})", flush=True)
+            results = {}
+            for mb in (int(x) for x in args.scroll_mb.split(",")):
+                text = japanese_text(b.data / f"japanese-{mb}mb.txt", mb)
+                names = ("kardo", "FeatherPad") if mb in b.peer_mb else ("kardo",)
+                print(f"  {mb} MB", flush=True)
+                results[mb] = b.interleaved(names, args.scroll_rounds,
+                                            lambda n: b.scroll_in(n, text))
+            rows += scroll_rows(results) + [""]
+            for mb, res in results.items():
+                if "FeatherPad" in res:
+                    for what in ("pagedown", "wheel", "thumb"):
+                        kd, fd = (statistics.median(flat(r[what])) for r in
+                                  (res["kardo"], res["FeatherPad"]))
+                        goals.append(f"{mb} MB, {what}: median kardo {ms(kd)}, FeatherPad "
+                                     f"{ms(fd)} ({kd / fd:.2f} ×)")
+                for what in ("pagedown", "wheel", "thumb"):
+                    worst = max(flat(res["kardo"][what]))
+                    goals.append(f"{mb} MB, kardo's slowest {what} {ms(worst)}: "
+                                 f"{'met' if worst <= 0.016 else 'MISSED'} (16 ms)")
+            print(f"  (load {uptime()})", flush=True)
+        if "longline" in parts:
+            print(f"a long line ... (load {uptime()})", flush=True)
+            text = single_line(b.data / f"line-{args.line_mb}mb.txt", args.line_mb)
+            res = b.interleaved(("kardo",), args.key_rounds, lambda n: b.long_line(text))["kardo"]
+            start, middle, floor = flat(res["start"]), flat(res["middle"]), flat(res["floor"])
+            rows += [f"| kardo, one line of {args.line_mb} MB | typed at its start: median / "
+                     "95th pct / max | in its middle | floor (Shift alone) | load average |",
+                     "|---|---|---|---|---|",
+                     f"| | {spread(start, True)} | {spread(middle, True)} | {spread(floor)} | "
+                     f"{loads(res)} |", ""]
+            goals += [
+                f"{args.line_mb} MB line, typed {where}: 95th pct {ms(pct(v, 0.95))}: "
+                f"{'met' if pct(v, 0.95) <= 0.005 else 'MISSED'} (5 ms)"
+                for where, v in (("at its start", start), ("in its middle", middle))]
+            goals.append("the long line's horizontal scroll bar has its thumb from the start: "
+                         + ("yes" if all(res["thumb_at_start"]) else "NO"))
+            if not all(res["middle_found"]):
+                goals.append("the middle of the long line was not reached (no thumb found): "
+                             "its row is typing where the caret was")
+            print(f"  (load {uptime()})", flush=True)
+        if "gigabyte" in parts:
+            print(f"the largest text ... (load {uptime()})", flush=True)
+            text = japanese_text(b.data / f"japanese-{args.gig_mb}mb.txt", args.gig_mb)
+            load0 = uptime()
+            r = b.gigabyte(text, args.gig_runs)
+            load1 = uptime()
+            shown = statistics.median(r["shown"])
+            after = r["after_edit"]
+            rows += [f"| kardo, {args.gig_mb} MB | figure | floor (Shift alone): median / 95th"
+                     " pct | load average |", "|---|---|---|---|",
+                     f"| open, F2 until the caption names the file and the text shows (median of "
+                     f"{len(r['shown'])}; {ms(min(r['shown']))}–{ms(max(r['shown']))}) | "
+                     f"{ms(shown)} | | {load0} |",
+                     f"| open, until it answers a key (median of {len(r['answered'])}) | "
+                     + (ms(statistics.median(r["answered"])) if r["answered"] else "") + " | | |",
+                     f"| peak memory (VmHWM) | {r['memory']:.0f} MiB "
+                     f"({r['memory'] * 2 ** 20 / text.stat().st_size:.2f} × the file) | | |",
+                     f"| first 10 s after the first edit: median / 95th pct / max | "
+                     f"{spread(after, True)} | {spread(r['floor'])} | {load1} |", ""]
+            goals += [f"{args.gig_mb} MB open until shown {ms(shown)}: "
+                      f"{'met' if shown <= 1.2 else 'MISSED'} (1.2 s)",
+                      f"{args.gig_mb} MB: the longest key in the 10 s after the first edit "
+                      f"{ms(max(after))}: {'met' if max(after) <= 0.016 else 'MISSED'} (16 ms)"]
+            print(f"  (load {uptime()})", flush=True)
+        if "save" in parts:
+            print(f"save ... (load {uptime()})", flush=True)
+            text = japanese_text(b.data / f"japanese-{args.save_mb}mb.txt", args.save_mb)
+            res = b.interleaved(("kardo", "FeatherPad"), args.save_rounds,
+                                lambda n: b.save_in(n, text, args.saves))
+            rows += [f"| Save of {args.save_mb} MB after one typed character | until the file is"
+                     " written: median (min–max) | and the window has answered | floor: Shift,"
+                     " the file looked at, four pings | the file is the text with the "
+                     "characters typed | load average |", "|---|---|---|---|---|---|"]
+            for name, r in res.items():
+                written, answered = flat(r["written"]), flat(r["answered"])
+                rows.append(f"| {name} | {ms(statistics.median(written))} ({ms(min(written))}–"
+                            f"{ms(max(written))}) | {ms(statistics.median(answered))} | "
+                            f"{ms(statistics.median(flat(r['floor'])))} | "
+                            f"{'yes' if all(r['exact']) else 'NO'} | {loads(r)} |")
+            rows.append("")
+            kd, fd = (statistics.median(flat(res[n]["answered"])) for n in ("kardo", "FeatherPad"))
+            goals.append(f"Save of {args.save_mb} MB: kardo {ms(kd)}, FeatherPad {ms(fd)}, "
+                         f"{kd / fd:.2f} ×: {'met' if kd <= 0.25 * fd else 'MISSED'} (0.25 ×)")
+            print(f"  (load {uptime()})", flush=True)
         if "search" in parts:
             print("search ...", flush=True)
             t50 = b.data / f"japanese-{args.search_mb}mb.txt"
@@ -989,10 +1635,12 @@ def main():
                 f"; above the player before the load: {r['memory'] - r['baseline']:.0f} MiB, "
                 f"{(r['memory'] - r['baseline']) / r['quiz_mib']:.1f} × the file",
             ]
+        finished = True
     finally:
-        b.cleanup()
+        b.cleanup(finished)
 
-    report = "\n".join(rows) + "\n" + "\n".join("- " + g for g in goals) + "\n"
+    report = (f"Load average (1, 5, 15 min) at the start: {started}; at the end: {uptime()}\n\n"
+              + "\n".join(rows) + "\n" + "\n".join("- " + g for g in goals) + "\n")
     (b.out / "results.md").write_text(report)
     print()
     print(report)
