@@ -20,6 +20,7 @@
 #include "player/quiz/extractfield.h"
 #include "player/quiz/quizindex.h"
 #include "player/testrun/testrun.h"
+#include "tests/support/faketesthost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +36,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using orv::player::testrun::TestHost;
+using orv::testsupport::FakeTestHost;
 
 int gQuestions = 100000;
 
@@ -95,50 +96,12 @@ Quiz& quiz() {
     return q;
 }
 
-// The test state over plain values, as a script holds it: the question number as a number,
-// the question shown in a buffer of its own.
-class ScriptHost : public TestHost {
-public:
-    QString quiz, report, titleText, authorText, question, typed;
-    qint64 number = 1;
-    QString folder, file;
-    orv::player::quiz::QuizIndex index;
-    int boxes = 0;
-    int failures = 0;
-    bool ended = false;
-
-    QStringView quizText() const override { return quiz; }
-    void setQuizText(const QString& t) override { quiz = t; }
-    const orv::player::quiz::QuizIndex& quizIndex() const override { return index; }
-    void setQuizIndex(orv::player::quiz::QuizIndex i) override { index = std::move(i); }
-    QString reportText() const override { return report; }
-    void setReportText(const QString& t) override { report = t; }
-    void appendToReport(QStringView piece) override { report.append(piece); }
-    qint64 questionNumber() const override { return number; }
-    void setQuestionNumber(qint64 n) override { number = n; }
-    QString title() const override { return titleText; }
-    void setTitle(const QString& t) override { titleText = t; }
-    QString author() const override { return authorText; }
-    void setAuthor(const QString& t) override { authorText = t; }
-    void setQuestion(QStringView t) override {
-        question.resize(0); // keeps its room
-        question.append(t);
-    }
-    QString typedAnswer() const override { return typed; }
-    void setTypedAnswer(const QString& t) override { typed = t; }
-    QString folderPath() const override { return folder; }
-    QString selectedFileName() const override { return file; }
-    void showMessage(const QString&, const QString&, int) override { ++boxes; }
-    void showFailure(const orv::core::Failure&, const QString&) override { ++failures; }
-    void endProgram() override { ended = true; }
-};
-
-ScriptHost loadedHost() {
-    ScriptHost host;
+FakeTestHost loadedHost() {
+    FakeTestHost host;
     host.folder = quiz().dir.path();
     host.file = quiz().name;
     orv::player::testrun::loadQuiz(host);
-    if (host.titleText.isEmpty() || host.ended) {
+    if (host.titleText.isEmpty() || host.ends != 0) {
         std::fprintf(stderr, "the quiz did not load\n");
         std::exit(1);
     }
@@ -168,7 +131,7 @@ void Load(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        ScriptHost host = loadedHost();
+        FakeTestHost host = loadedHost();
         times.push_back(ms(Clock::now() - t0));
         benchmark::DoNotOptimize(host);
     }
@@ -199,7 +162,7 @@ struct Phases {
 bool runWholeTest(std::vector<double>* answerMs, Phases* phases = nullptr) {
     const std::vector<QString>& typed = typedAnswers();
     const auto t0 = Clock::now();
-    ScriptHost host = loadedHost();
+    FakeTestHost host = loadedHost();
     const auto t1 = Clock::now();
     orv::player::testrun::startTest(host);
     for (int n = 1; n < gQuestions; ++n) {
@@ -227,7 +190,7 @@ bool runWholeTest(std::vector<double>* answerMs, Phases* phases = nullptr) {
                         : QStringLiteral("No.%1:不正解。答えは、") + rightAnswer(gQuestions))
             .arg(gQuestions) +
         QStringLiteral("\r\n以上");
-    return host.ended && host.failures == 0 && host.number == gQuestions &&
+    return host.ends == 1 && host.failures.isEmpty() && host.number == gQuestions &&
            host.report.endsWith(last);
 }
 
@@ -294,7 +257,7 @@ void EachAnswer(benchmark::State& state) {
 // One Answer at question n, the state set back before each.
 void AnswerAt(benchmark::State& state) {
     const int n = std::min(int(state.range(0)), gQuestions - 1);
-    ScriptHost host = loadedHost();
+    FakeTestHost host = loadedHost();
     orv::player::testrun::startTest(host);
     const QString report = host.report;
     const QString typed = rightAnswer(n);
@@ -304,7 +267,7 @@ void AnswerAt(benchmark::State& state) {
         host.typed = typed;
         orv::player::testrun::answer(host);
     }
-    if (host.number != n + 1 || host.ended) {
+    if (host.number != n + 1 || host.ends != 0) {
         state.SkipWithError("Answer did not go to the next question");
     }
 }
@@ -329,7 +292,7 @@ void PlainSearchAt(benchmark::State& state) {
 // new file, synced to the disk with its folder, put in place of the old one): the part of the
 // whole test that no change of the test run can take away.
 void WriteReport(benchmark::State& state) {
-    ScriptHost host = loadedHost();
+    FakeTestHost host = loadedHost();
     orv::player::testrun::startTest(host);
     const std::vector<QString>& typed = typedAnswers();
     for (int n = 1; n <= gQuestions; ++n) {

@@ -18,6 +18,8 @@
 #include "editor/keep/keeprules.h"
 #include "editor/keep/safetynet.h"
 #include "player/testrun/testrun.h"
+#include "tests/support/fakedocumenthost.h"
+#include "tests/support/faketesthost.h"
 
 #include <QCoreApplication>
 
@@ -26,8 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-using orv::core::Failure;
 
 // A text of about `chars` characters in lines of Japanese and ASCII, different for each seed.
 QString textOf(qsizetype chars, int seed) {
@@ -38,56 +38,6 @@ QString textOf(qsizetype chars, int seed) {
     text.truncate(chars);
     return text;
 }
-
-class Document : public orv::editor::document::DocumentHost {
-public:
-    QString text, name, dir, shownCaption;
-    QString document() const override { return text; }
-    void loadDocument(const QString& t, std::shared_ptr<const orv::textfile::KeptBytes>) override {
-        text = t;
-    }
-    void replaceDocument(const QString& t) override { text = t; }
-    void setDocumentAside() override {}
-    void restoreDocument() override {}
-    QString fileName() const override { return name; }
-    void setFileName(const QString& n) override { name = n; }
-    QString folder() const override { return dir; }
-    QString caption() const override { return shownCaption; }
-    void setCaption(const QString& c) override { shownCaption = c; }
-};
-
-class Test : public orv::player::testrun::TestHost {
-public:
-    QString quiz, report, titleText, authorText, typed, folder, file;
-    qint64 number = 1;
-    orv::player::quiz::QuizIndex index;
-    bool ended = false;
-    QString failure;
-
-    QStringView quizText() const override { return quiz; }
-    void setQuizText(const QString& t) override { quiz = t; }
-    const orv::player::quiz::QuizIndex& quizIndex() const override { return index; }
-    void setQuizIndex(orv::player::quiz::QuizIndex i) override { index = std::move(i); }
-    QString reportText() const override { return report; }
-    void setReportText(const QString& t) override { report = t; }
-    void appendToReport(QStringView piece) override { report += piece; }
-    qint64 questionNumber() const override { return number; }
-    void setQuestionNumber(qint64 n) override { number = n; }
-    QString title() const override { return titleText; }
-    void setTitle(const QString& t) override { titleText = t; }
-    QString author() const override { return authorText; }
-    void setAuthor(const QString& t) override { authorText = t; }
-    void setQuestion(QStringView) override {}
-    QString typedAnswer() const override { return typed; }
-    void setTypedAnswer(const QString& t) override { typed = t; }
-    QString folderPath() const override { return folder; }
-    QString selectedFileName() const override { return file; }
-    void showMessage(const QString&, const QString&, int) override {}
-    void showFailure(const Failure& f, const QString&) override {
-        failure = f.what + QLatin1Char(' ') + f.reason;
-    }
-    void endProgram() override { ended = true; }
-};
 
 int written(const QString& failure) {
     const char marker[] = "crashwriter: written\n";
@@ -128,10 +78,10 @@ int main(int argc, char** argv) {
         args.remove(1, 2);
     }
     if (args.size() == 5 && args[1] == QLatin1String("save")) {
-        Document host;
+        orv::testsupport::FakeDocumentHost host;
         host.dir = args[2];
         host.name = args[3];
-        host.text = textOf(args[4].toLongLong(), 2);
+        host.doc = textOf(args[4].toLongLong(), 2);
         // Where the editor keeps the old bytes of a file it writes in place.
         orv::textfile::setOriginalsFolder(orv::editor::keep::stateFolder() +
                                           QStringLiteral("/inplace"));
@@ -148,21 +98,21 @@ int main(int argc, char** argv) {
         return written(QString());
     }
     if (args.size() == 4 && args[1] == QLatin1String("report")) {
-        Test host;
+        orv::testsupport::FakeTestHost host;
         host.folder = args[2];
         host.file = args[3];
         orv::textfile::setOriginalsFolder(orv::player::testrun::keptReportsFolder());
         orv::player::testrun::loadQuiz(host);
         orv::player::testrun::startTest(host);
-        while (!host.ended && host.failure.isEmpty()) {
+        while (host.ends == 0 && host.failures.isEmpty()) {
             host.typed = QStringLiteral("x");
             orv::player::testrun::answer(host);
         }
+        const QString failure = host.lastFailure();
         // A report that could not be written and was kept in the state folder is written too.
-        if (host.failure.contains(QStringLiteral("成績表の控えを「")))
-            std::fprintf(stderr, "crashwriter: %s\n", host.failure.toLocal8Bit().constData());
-        return written(host.failure.contains(QStringLiteral("成績表の控えを「")) ? QString()
-                                                                                 : host.failure);
+        if (failure.contains(QStringLiteral("成績表の控えを「")))
+            std::fprintf(stderr, "crashwriter: %s\n", failure.toLocal8Bit().constData());
+        return written(failure.contains(QStringLiteral("成績表の控えを「")) ? QString() : failure);
     }
     std::fprintf(stderr, "usage: crashwriter save FOLDER NAME CHARS | unsaved CHARS | "
                          "report FOLDER QUIZ\n");

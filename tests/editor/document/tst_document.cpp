@@ -1,6 +1,7 @@
 #include "editor/document/document.h"
 #include "editor/document/linebuffer.h"
 #include "editor/document/search.h"
+#include "tests/support/fakedocumenthost.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
@@ -10,53 +11,9 @@
 #include <QTest>
 
 using namespace orv::editor::document;
+using orv::testsupport::FakeDocumentHost;
 using orv::testsupport::readBytes;
 using orv::testsupport::writeBytes;
-
-namespace {
-
-// The four values as plain data, with a log of every change in order.
-class FakeHost : public DocumentHost {
-public:
-    QString doc, aside, name, dir, problem, title = kStartCaption;
-    QStringList log;
-
-    QString document() const override { return doc; }
-    void loadDocument(const QString& text,
-                      std::shared_ptr<const orv::textfile::KeptBytes>) override {
-        doc = text;
-        aside.clear();
-        log << QStringLiteral("load:") + text;
-    }
-    void setDocumentAside() override {
-        aside = doc;
-        doc.clear();
-        log << QStringLiteral("aside");
-    }
-    void restoreDocument() override {
-        doc = aside;
-        aside.clear();
-        log << QStringLiteral("restore");
-    }
-    void replaceDocument(const QString& text) override {
-        doc = text;
-        log << QStringLiteral("edit:") + text;
-    }
-    QString fileName() const override { return name; }
-    void setFileName(const QString& n) override {
-        name = n;
-        log << QStringLiteral("name:") + n;
-    }
-    QString folder() const override { return dir; }
-    QString folderProblem() const override { return problem; }
-    QString caption() const override { return title; }
-    void setCaption(const QString& c) override {
-        title = c;
-        log << QStringLiteral("caption:") + c;
-    }
-};
-
-} // namespace
 
 Q_DECLARE_METATYPE(orv::editor::document::OpenForm)
 
@@ -123,7 +80,7 @@ void TestDocument::open() {
     // 一行目 CR LF 二行目 (no line end) in code page 932
     writeBytes(dir.filePath("sub/文書.txt"), QByteArray::fromHex("88ea8d7396da0d0a93f18d7396da"));
 
-    FakeHost host;
+    FakeDocumentHost host;
     host.doc = "previous";
     host.dir = dir.path();
     host.name = "sub/文書.txt";
@@ -148,7 +105,7 @@ void TestDocument::openFailureRestores() {
     QFETCH(OpenForm, form);
     QFETCH(QString, name);
     QTemporaryDir dir;
-    FakeHost host;
+    FakeDocumentHost host;
     host.doc = "typed text\r\n";
     host.dir = dir.path();
     host.name = name;
@@ -171,7 +128,7 @@ void TestDocument::openFailureRestores() {
 void TestDocument::save() {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("sub"));
-    FakeHost host;
+    FakeDocumentHost host;
     host.dir = dir.path();
     host.name = "sub/新しい.txt";
     host.doc = QStringLiteral("表\r\nｶﾅ");
@@ -185,7 +142,7 @@ void TestDocument::save() {
 void TestDocument::saveIntoAFolderWithAProblemWritesNothing() {
     // The folder's drive went away: its bare mount point is there, on another disk.
     QTemporaryDir dir;
-    FakeHost host;
+    FakeDocumentHost host;
     host.dir = dir.path();
     host.name = "quiz.orv";
     host.doc = "#title:x\r\n";
@@ -211,7 +168,7 @@ void TestDocument::saveFailureKeepsCaptionAndFile() {
     QFETCH(QString, name);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("folder"));
-    FakeHost host;
+    FakeDocumentHost host;
     host.dir = dir.path();
     host.name = name;
     host.doc = "text";
@@ -238,7 +195,7 @@ void TestDocument::openThenSaveAddsOneLineEnd() {
     QFETCH(QByteArray, saved);
     QTemporaryDir dir;
     writeBytes(dir.filePath("f.txt"), file);
-    FakeHost host;
+    FakeDocumentHost host;
     host.dir = dir.path();
     host.name = "f.txt";
     QVERIFY(openDocument(host, OpenForm::Menu).ok());
@@ -247,7 +204,7 @@ void TestDocument::openThenSaveAddsOneLineEnd() {
 }
 
 void TestDocument::newKeepsNameAndCaption() {
-    FakeHost host;
+    FakeDocumentHost host;
     host.doc = "text";
     host.name = "a.txt";
     host.title = captionFor("a.txt");
@@ -258,7 +215,7 @@ void TestDocument::newKeepsNameAndCaption() {
 }
 
 void TestDocument::clearAll() {
-    FakeHost host;
+    FakeDocumentHost host;
     host.doc = "text";
     host.name = "a.txt";
     host.title = captionFor("a.txt");

@@ -6,7 +6,7 @@
 #include "player/testrun/quizentries.h"
 #include "player/testrun/testrun.h"
 #include "tests/player/quizfiles.h"
-#include "tests/player/testrun/fakehost.h"
+#include "tests/support/faketesthost.h"
 
 #include <QDir>
 #include <QMap>
@@ -15,7 +15,7 @@
 #include <QTest>
 
 using namespace orv::player::check;
-using orv::testsupport::FakeHost;
+using orv::testsupport::FakeTestHost;
 
 namespace {
 
@@ -345,7 +345,7 @@ void QuizCheckTest::agreesWithTheTestRun() {
     for (quint32 seed = 1; seed <= 300; ++seed) {
         QRandomGenerator rng(seed);
         const QString quiz = randomQuiz(rng);
-        FakeHost host;
+        FakeTestHost host;
         host.folder = newFolder();
         host.file = QStringLiteral("r.orv");
         writeBytes(host.folder + QStringLiteral("/r.orv"), orv::codec::encode(quiz));
@@ -380,7 +380,7 @@ void QuizCheckTest::agreesWithTheTestRun() {
         }
         QVERIFY2(error->playerText == last.text, what.constData());
         if (last.text == orv::player::testrun::noAnswerText())
-            QCOMPARE(error->marker, orv::player::quiz::answerMarker(last.numberShown.toLongLong()));
+            QCOMPARE(error->marker, orv::player::quiz::answerMarker(last.numberShown));
     }
     // Quizzes that run to the end and every kind of format failure were met.
     QVERIFY2(stopped > 50 && stopped < 250, qPrintable(QString::number(stopped)));

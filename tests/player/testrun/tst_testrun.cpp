@@ -3,7 +3,7 @@
 #include "player/quiz/extractfield.h"
 #include "player/testrun/testrun.h"
 #include "tests/player/quizfiles.h"
-#include "tests/player/testrun/fakehost.h"
+#include "tests/support/faketesthost.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@
 using orv::core::Failure;
 using orv::player::testrun::TestHost;
 using orv::testsupport::Box;
-using orv::testsupport::FakeHost;
+using orv::testsupport::FakeTestHost;
 
 namespace {
 
@@ -117,11 +117,11 @@ class TestRunTest : public QObject {
     QTemporaryDir m_dir;
 
     // A host on a fresh quiz file in its own folder.
-    FakeHost hostOn(const QString& name, const QByteArray& bytes) {
+    FakeTestHost hostOn(const QString& name, const QByteArray& bytes) {
         const QString folder = m_dir.path() + QLatin1Char('/') + QString::number(++m_folders);
         QDir().mkpath(folder);
         writeBytes(folder + QLatin1Char('/') + name, bytes);
-        FakeHost host;
+        FakeTestHost host;
         host.folder = folder;
         host.file = name;
         return host;
@@ -130,7 +130,7 @@ class TestRunTest : public QObject {
 
 private slots:
     void workedExampleGivesTheReportBytes() {
-        FakeHost host = hostOn(QStringLiteral("capitals.orv"), kWorkedExample);
+        FakeTestHost host = hostOn(QStringLiteral("capitals.orv"), kWorkedExample);
         // An older, longer report of the same quiz is replaced.
         writeBytes(host.folder + QStringLiteral("/capitals.orv.txt"), QByteArray(400, 'x'));
 
@@ -146,12 +146,12 @@ private slots:
         QCOMPARE(host.boxes[0].title, QStringLiteral("Before you start"));
         QCOMPARE(host.boxes[0].style, 0);
         QCOMPARE(host.question, QStringLiteral("What is the capital of France?"));
-        QCOMPARE(host.number, QStringLiteral("1"));
+        QCOMPARE(host.number, qint64(1));
 
         host.typed = QStringLiteral("Paris");
         orv::player::testrun::answer(host);
         QCOMPARE(host.typed, QString());
-        QCOMPARE(host.number, QStringLiteral("2"));
+        QCOMPARE(host.number, qint64(2));
         QCOMPARE(host.question, QStringLiteral("What is the capital of Japan?"));
         QCOMPARE(host.ends, 0);
 
@@ -162,7 +162,7 @@ private slots:
                  QStringLiteral("テストは以上で終了です。成績表を生成します。"));
         QCOMPARE(host.boxes[1].title, QStringLiteral("テスト終了"));
         QCOMPARE(host.boxes[1].style, 0);
-        QCOMPARE(host.boxes[1].numberShown, QStringLiteral("2"));
+        QCOMPARE(host.boxes[1].numberShown, qint64(2));
         QCOMPARE(host.ends, 1);
         QVERIFY(host.failures.isEmpty());
 
@@ -225,7 +225,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, title);
 
-        FakeHost host = hostOn(QStringLiteral("q.orv"), orv::codec::encode(quiz));
+        FakeTestHost host = hostOn(QStringLiteral("q.orv"), orv::codec::encode(quiz));
         const QString oldReport = host.folder + QStringLiteral("/q.orv.txt");
         writeBytes(oldReport, "old report\r\n");
 
@@ -250,27 +250,27 @@ private slots:
     }
 
     void headerErrorsStopTheLoad() {
-        FakeHost noTitle = hostOn(QStringLiteral("a.orv"), "#teacher:A\r\n");
+        FakeTestHost noTitle = hostOn(QStringLiteral("a.orv"), "#teacher:A\r\n");
         orv::player::testrun::loadQuiz(noTitle);
         QCOMPARE(noTitle.authorText, QString());
         QCOMPARE(noTitle.report, QString());
 
         // The title is shown before the author is found missing.
-        FakeHost noTeacher = hostOn(QStringLiteral("b.orv"), "#title:T\r\n");
+        FakeTestHost noTeacher = hostOn(QStringLiteral("b.orv"), "#title:T\r\n");
         orv::player::testrun::loadQuiz(noTeacher);
         QCOMPARE(noTeacher.titleText, QStringLiteral("T"));
         QCOMPARE(noTeacher.report, QStringLiteral("問題ファイルb.orvの成績\r\nタイトル：T"));
     }
 
     void missingAnswerRecordsNothing() {
-        FakeHost host = hostOn(QStringLiteral("q.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;");
+        FakeTestHost host = hostOn(QStringLiteral("q.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;");
         orv::player::testrun::loadQuiz(host);
         orv::player::testrun::startTest(host);
         const QString before = host.report;
         host.typed = QStringLiteral("x");
         orv::player::testrun::answer(host);
         QCOMPARE(host.report, before);
-        QCOMPARE(host.number, QStringLiteral("1"));
+        QCOMPARE(host.number, qint64(1));
         QVERIFY(!QFile::exists(host.folder + QStringLiteral("/q.orv.txt")));
     }
 
@@ -294,8 +294,8 @@ private slots:
         QFETCH(QString, body);
         QFETCH(QStringList, box);
 
-        FakeHost host = hostOn(QStringLiteral("m.orv"),
-                               orv::codec::encode(quizWith(body + QStringLiteral("#1q:Q1;"))));
+        FakeTestHost host = hostOn(QStringLiteral("m.orv"),
+                                   orv::codec::encode(quizWith(body + QStringLiteral("#1q:Q1;"))));
         orv::player::testrun::loadQuiz(host);
         orv::player::testrun::startTest(host);
         QCOMPARE(host.ends, 0);
@@ -353,9 +353,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, correct);
 
-        FakeHost host = hostOn(QStringLiteral("k.orv"),
-                               orv::codec::encode(quizWith(QStringLiteral("#1q:Q;\r\n#1a:") +
-                                                           right + QStringLiteral(";\r\n"))));
+        FakeTestHost host = hostOn(QStringLiteral("k.orv"),
+                                   orv::codec::encode(quizWith(QStringLiteral("#1q:Q;\r\n#1a:") +
+                                                               right + QStringLiteral(";\r\n"))));
         orv::player::testrun::loadQuiz(host);
         orv::player::testrun::startTest(host);
         host.typed = typed;
@@ -376,17 +376,17 @@ private slots:
         for (int n = 1; n <= 101; ++n) {
             body += QStringLiteral("#%1q:問%1;\r\n#%1a:答%1;\r\n").arg(n);
         }
-        FakeHost host = hostOn(QStringLiteral("long.orv"), orv::codec::encode(quizWith(body)));
+        FakeTestHost host = hostOn(QStringLiteral("long.orv"), orv::codec::encode(quizWith(body)));
         orv::player::testrun::loadQuiz(host);
         orv::player::testrun::startTest(host);
         for (int n = 1; n <= 101; ++n) {
-            QCOMPARE(host.number, QString::number(n));
+            QCOMPARE(host.number, qint64(n));
             QCOMPARE(host.question, QStringLiteral("問%1").arg(n));
             host.typed = n == 10 ? QStringLiteral("違う") : QStringLiteral("答%1").arg(n);
             orv::player::testrun::answer(host);
         }
         QCOMPARE(host.ends, 1);
-        QCOMPARE(host.boxes.last().numberShown, QStringLiteral("101"));
+        QCOMPARE(host.boxes.last().numberShown, qint64(101));
         const QStringList lines = host.report.split(kCrLf);
         QCOMPARE(lines.size(), 2 + 101 + 1);
         QCOMPARE(lines[2 + 8], QStringLiteral("No.9:正解"));
@@ -404,7 +404,7 @@ private slots:
     }
     void indexOfAnotherTextIsNotUsed() {
         QFETCH(bool, keepsIndex);
-        struct ForgetfulHost : FakeHost {
+        struct ForgetfulHost : FakeTestHost {
             bool keeps = false;
             void setQuizIndex(orv::player::quiz::QuizIndex i) override {
                 if (keeps && index.text().isEmpty()) {
@@ -412,10 +412,10 @@ private slots:
                 }
             }
         };
-        FakeHost made = hostOn(QStringLiteral("first.orv"),
-                               orv::codec::encode(quizWith(QStringLiteral("#1q:一;#1a:1;"))));
+        FakeTestHost made = hostOn(QStringLiteral("first.orv"),
+                                   orv::codec::encode(quizWith(QStringLiteral("#1q:一;#1a:1;"))));
         ForgetfulHost host;
-        static_cast<FakeHost&>(host) = made;
+        static_cast<FakeTestHost&>(host) = made;
         host.keeps = keepsIndex;
         orv::player::testrun::loadQuiz(host);
         writeBytes(host.folder + QStringLiteral("/second.orv"),
@@ -442,13 +442,14 @@ private slots:
         QRandomGenerator rng(3141);
         for (int i = 0; i < 150; ++i) {
             const QString quiz = randomQuiz(rng);
-            FakeHost host = hostOn(QStringLiteral("r.orv"), orv::codec::encode(quiz));
+            FakeTestHost host = hostOn(QStringLiteral("r.orv"), orv::codec::encode(quiz));
             orv::player::testrun::loadQuiz(host);
             orv::player::testrun::startTest(host);
             if (host.ends != 0) {
                 continue; // no question 1 to answer
             }
-            PlainRun plain{host.quiz, host.report, host.number, host.question, {}, false};
+            PlainRun plain{host.quiz,     host.report, QString::number(host.number),
+                           host.question, {},          false};
             const QString context = QStringLiteral("quiz %1:\n%2").arg(i).arg(quiz.left(1500));
             while (host.ends == 0) {
                 const qint64 n = plain.number.toLongLong();
@@ -464,7 +465,7 @@ private slots:
                 orv::player::testrun::answer(host);
                 plain.answer(typed);
                 QVERIFY2(host.report == plain.report, qPrintable(context));
-                QCOMPARE(host.number, plain.number);
+                QCOMPARE(QString::number(host.number), plain.number);
                 QCOMPARE(host.question, plain.question);
                 QCOMPARE(host.ends, plain.ended ? 1 : 0);
                 QStringList shown;
@@ -484,7 +485,7 @@ private slots:
     }
 
     void gapEndsTheTest() {
-        FakeHost host = hostOn(
+        FakeTestHost host = hostOn(
             QStringLiteral("g.orv"),
             orv::codec::encode(quizWith(QStringLiteral("#1q:A;#1a:a;#2q:B;#2a:b;#4q:D;#4a:d;"))));
         orv::player::testrun::loadQuiz(host);
@@ -493,12 +494,12 @@ private slots:
         QCOMPARE(host.ends, 0);
         orv::player::testrun::answer(host);
         QCOMPARE(host.ends, 1);
-        QCOMPARE(host.number, QStringLiteral("2"));
+        QCOMPARE(host.number, qint64(2));
         QVERIFY(host.report.endsWith(QStringLiteral("No.2:不正解。答えは、b\r\n以上")));
     }
 
     void secondLoadReplacesTheFirst() {
-        FakeHost host =
+        FakeTestHost host =
             hostOn(QStringLiteral("one.orv"), "#title:One\r\n#teacher:First\r\n#1q:Q1;");
         orv::player::testrun::loadQuiz(host);
         host.typed = QStringLiteral("typed");
@@ -513,15 +514,15 @@ private slots:
         QCOMPARE(host.report,
                  QStringLiteral("問題ファイルtwo.orvの成績\r\nタイトル：二つ目　作者名：作者"));
         QCOMPARE(host.typed, QString());
-        QCOMPARE(host.number, QStringLiteral("1"));
+        QCOMPARE(host.number, qint64(1));
         QCOMPARE(host.ends, 0);
     }
 
     // A file that cannot be read is reported with its path; the previous quiz stays.
     void unreadableFileKeepsThePreviousQuiz() {
-        FakeHost host = hostOn(QStringLiteral("one.orv"), "#title:One\r\n#teacher:First\r\n");
+        FakeTestHost host = hostOn(QStringLiteral("one.orv"), "#title:One\r\n#teacher:First\r\n");
         orv::player::testrun::loadQuiz(host);
-        const FakeHost before = host;
+        const FakeTestHost before = host;
         host.file = QStringLiteral("gone.orv");
         orv::player::testrun::loadQuiz(host);
 
@@ -539,7 +540,8 @@ private slots:
     // The report's place is read when it is written: after a change of folder, which leaves no
     // selection, the report is ".txt" in the new folder.
     void reportPathIsReadAtTheEnd() {
-        FakeHost host = hostOn(QStringLiteral("p.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;#1a:x;");
+        FakeTestHost host =
+            hostOn(QStringLiteral("p.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;#1a:x;");
         orv::player::testrun::loadQuiz(host);
         const QString first = host.folder;
         host.folder = m_dir.path() + QStringLiteral("/moved");
@@ -559,7 +561,8 @@ private slots:
     // A report that cannot be written is reported with its path, reason and the whole report
     // text, so the results can still be copied; then the program ends.
     void unwritableReportGivesTheResults() {
-        FakeHost host = hostOn(QStringLiteral("w.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;#1a:x;");
+        FakeTestHost host =
+            hostOn(QStringLiteral("w.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;#1a:x;");
         const QString path = host.folder + QStringLiteral("/w.orv.txt");
         QVERIFY(QDir().mkdir(path)); // a folder where the file should go
         orv::player::testrun::loadQuiz(host);
@@ -578,7 +581,8 @@ private slots:
     // A folder that the panel knows to be gone (its drive went away, leaving the bare mount
     // point) is not written into: the report is given as one that cannot be written.
     void reportIsNotWrittenIntoAFolderWhoseDriveWentAway() {
-        FakeHost host = hostOn(QStringLiteral("g.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;#1a:x;");
+        FakeTestHost host =
+            hostOn(QStringLiteral("g.orv"), "#title:T\r\n#teacher:A\r\n#1q:Q;#1a:x;");
         orv::player::testrun::loadQuiz(host);
         orv::player::testrun::startTest(host);
         host.problem = QStringLiteral("ドライブがありません。");
