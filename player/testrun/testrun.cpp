@@ -101,6 +101,21 @@ TakenView takeAnswer(TestHost& host, const quiz::QuizIndex& index, qint64 n,
         [n] { return quiz::answerMarker(n); }, Terminator::Semicolon, errorTitle);
 }
 
+// The entries that Load quiz takes, in order: each must be there; it is shown in its box and
+// written into the report's heading after its label, as the box shows it.
+struct HeaderEntry {
+    const Entry& entry;
+    QString (*missingText)();
+    void (TestHost::*show)(const QString&);
+    QString (TestHost::*shown)() const;
+    QStringView label;
+};
+
+const HeaderEntry kHeaderEntries[] = {
+    {kTitleEntry, noTitleText, &TestHost::setTitle, &TestHost::title, u"タイトル："},
+    {kAuthorEntry, noAuthorText, &TestHost::setAuthor, &TestHost::author, u"　作者名："},
+};
+
 // The index of the host's quiz text: the one kept beside it, or, should that be of another
 // text, one built for this operation.
 struct QuizLookup {
@@ -239,28 +254,23 @@ void loadQuiz(TestHost& host) {
     host.setQuizIndex(quiz::QuizIndex(quizText));
     const QuizLookup index(host);
 
-    const auto title = take(host, *index, kTitleEntry, headerErrorTitle());
-    if (title.stop) {
-        return;
+    // The report's heading grows by each entry as it is shown.
+    QString report = QStringLiteral("問題ファイル") + fileName + QStringLiteral("の成績") + kCrLf;
+    for (const HeaderEntry& header : kHeaderEntries) {
+        const auto taken = take(host, *index, header.entry, headerErrorTitle());
+        if (taken.stop) {
+            return;
+        }
+        if (!taken.value) {
+            failFormat(host, header.missingText(), headerErrorTitle());
+            return;
+        }
+        (host.*header.show)(*taken.value);
+        report += header.label;
+        report += (host.*header.shown)();
+        host.setReportText(report);
+        report = host.reportText();
     }
-    if (!title.value) {
-        failFormat(host, noTitleText(), headerErrorTitle());
-        return;
-    }
-    host.setTitle(*title.value);
-    host.setReportText(QStringLiteral("問題ファイル") + fileName + QStringLiteral("の成績") +
-                       kCrLf + QStringLiteral("タイトル：") + host.title());
-
-    const auto author = take(host, *index, kAuthorEntry, headerErrorTitle());
-    if (author.stop) {
-        return;
-    }
-    if (!author.value) {
-        failFormat(host, noAuthorText(), headerErrorTitle());
-        return;
-    }
-    host.setAuthor(*author.value);
-    host.setReportText(host.reportText() + QStringLiteral("　作者名：") + host.author());
 }
 
 void startTest(TestHost& host) {
