@@ -116,6 +116,67 @@ public:
     NoHang() { ::alarm(20); }
     ~NoHang() { ::alarm(0); }
 };
+
+// A folder that refuses new files to everybody (read and search only) and holds one file that
+// everybody may write: the file can only be written in place. The folder's owner may write
+// in it again once the fixture goes, so that its temporary folder can be removed.
+class LockedFolder {
+public:
+    static constexpr auto kEveryoneWrites = QFile::ReadOwner | QFile::WriteOwner |
+                                            QFile::ReadGroup | QFile::WriteGroup |
+                                            QFile::ReadOther | QFile::WriteOther;
+
+    LockedFolder(const QString& folder, const QByteArray& bytes)
+        : m_folder(folder), m_file(folder + u"/report.txt"_s) {
+        m_ok =
+            QDir().mkdir(folder) && store(m_file, bytes) &&
+            QFile::setPermissions(m_file, kEveryoneWrites) &&
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    }
+    ~LockedFolder() {
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+
+    bool ok() const { return m_ok; }
+    const QString& folder() const { return m_folder; }
+    const QString& file() const { return m_file; }
+
+private:
+    QString m_folder;
+    QString m_file;
+    bool m_ok = false;
+};
+
+// A file size limit of this process while it lives, with SIGXFSZ ignored as the programs
+// ignore it, so that a write that crosses the limit fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+        m_saved = getrlimit(RLIMIT_FSIZE, &m_before) == 0;
+        rlimit small = m_before;
+        small.rlim_cur = bytes;
+        m_ok = m_saved && setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit() {
+        if (m_saved)
+            setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool ok() const { return m_ok; }
+
+private:
+    using Handler = void (*)(int);
+    Handler m_oldHandler;
+    rlimit m_before{};
+    bool m_saved = false;
+    bool m_ok = false;
+};
 #endif
 
 } // namespace
@@ -507,15 +568,12 @@ void TestTextFile::failedWriteLeavesTheOldFile() {
     // A file size limit makes the write fail part-way, as a full disk would.
     const QString file = path(u"report.txt"_s);
     QVERIFY(store(file, "old report\r\n"_ba));
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const orv::core::Status status = WriteTextFile(file, QString(100000, u'\u3042'));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    orv::core::Status status = orv::core::success();
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.ok());
+        status = WriteTextFile(file, QString(100000, u'\u3042'));
+    }
 
     QVERIFY(!status.ok());
     QCOMPARE(status.failure().path, file);
@@ -530,32 +588,24 @@ void TestTextFile::failedWriteLeavesTheOldFile() {
 
 void TestTextFile::writeIntoAFolderThatRefusesNewFiles() {
 #ifdef Q_OS_UNIX
-    const QString folder = path(u"locked"_s);
-    QVERIFY(QDir().mkdir(folder));
-    const QString file = folder + u"/report.txt"_s;
-    QVERIFY(store(file, "old report, longer than the new one\r\n"_ba));
-    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                          QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-    QVERIFY(QFile::setPermissions(file, everyone));
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                              QFile::ExeOther | QFile::ReadGroup |
-                                              QFile::ExeGroup));
+    const LockedFolder locked(path(u"locked"_s), "old report, longer than the new one\r\n"_ba);
+    QVERIFY(locked.ok());
     orv::core::Status status = orv::core::success();
     orv::core::Status fresh = orv::core::success();
     {
         Unprivileged user;
         QVERIFY(user.ok());
-        status = WriteTextFile(file, u"new"_s);
-        fresh = WriteTextFile(folder + u"/other.txt"_s, u"new"_s);
+        status = WriteTextFile(locked.file(), u"new"_s);
+        fresh = WriteTextFile(locked.folder() + u"/other.txt"_s, u"new"_s);
     }
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY2(status.ok(), qPrintable(status.ok() ? QString() : status.failure().reason));
-    QCOMPARE(readBytes(file), "new\r\n"_ba);
-    QCOMPARE(QFile::permissions(file) & everyone, everyone);
+    QCOMPARE(readBytes(locked.file()), "new\r\n"_ba);
+    QCOMPARE(QFile::permissions(locked.file()) & LockedFolder::kEveryoneWrites,
+             LockedFolder::kEveryoneWrites);
     // A new file cannot be made there at all, and the failure says why.
     QVERIFY(!fresh.ok());
     QCOMPARE(fresh.failure().reason, u"アクセスが拒否されました。"_s);
-    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"report.txt"_s});
+    QCOMPARE(QDir(locked.folder()).entryList(QDir::Files), QStringList{u"report.txt"_s});
 #else
     QSKIP("needs Unix permissions");
 #endif
@@ -756,33 +806,22 @@ void TestTextFile::writeInPlaceUnderASizeLimitChangesNothing() {
 #ifdef Q_OS_UNIX
     // The folder refuses new files; the old file is longer than the file size limit, so its
     // room is there, but the copy of its old bytes cannot be kept: it is not written at all.
-    const QString folder = path(u"locked"_s);
-    QVERIFY(QDir().mkdir(folder));
-    const QString file = folder + u"/report.txt"_s;
-    QVERIFY(store(file, QByteArray(8192, 'o')));
-    QVERIFY(QFile::setPermissions(file, QFile::Permissions(0x6666)));
-    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x5555)));
+    const LockedFolder locked(path(u"locked"_s), QByteArray(8192, 'o'));
+    QVERIFY(locked.ok());
     orv::core::Status status = orv::core::success();
     {
         Unprivileged user;
         QVERIFY(user.ok());
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit small = saved;
-        small.rlim_cur = 4096;
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        status = WriteTextFile(file, QString(6000, u'n'));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.ok());
+        status = WriteTextFile(locked.file(), QString(6000, u'n'));
     }
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!status.ok());
     QCOMPARE(status.failure().what, u"ファイルに書き込めませんでした。"_s);
     QCOMPARE(status.failure().reason,
              u"書き換える前の内容の控えを「%1」に保存できないため、ファイルは書き換えていません。"
              u"ファイルが大きすぎます。"_s.arg(QDir::toNativeSeparators(originals())));
-    QCOMPARE(readBytes(file), QByteArray(8192, 'o'));
+    QCOMPARE(readBytes(locked.file()), QByteArray(8192, 'o'));
     QCOMPARE(QDir(originals()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
 #else
