@@ -13,7 +13,9 @@
 # MISSING <reason> says that this machine lacks what the test needs (a package, a program): the
 # test is registered all the same, through tests/tools/missing.sh, which reports it as skipped
 # with the reason, and fails it under CI=true. Tests through with-x.sh skip (exit 77) the same
-# way where the X server's tools are missing. A test is never left out for a missing package.
+# way where the X server's tools are missing, a script exits with 77 where it finds something
+# missing, and a test function of a QtTest program skips with ORV_SKIP_MISSING
+# (tests/support/skips.h). A test is never left out for a missing package.
 #
 # The label says where the test runs, and so how it is started:
 #   unit       logic without a window (QTEST_APPLESS_MAIN), seconds in all: `ctest -L unit`
@@ -92,8 +94,14 @@ function(orv_add_test name)
         list(APPEND ARG_ENV "XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/state/${name}")
     endif()
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
-    if(ARG_LABEL STREQUAL "x11" OR ARG_LABEL STREQUAL "e2e")
+    # Skipped for want of something this machine lacks (never under CI=true, where such a test
+    # fails): a script or with-x.sh exits with 77; a QtTest program whose test functions skipped
+    # with ORV_SKIP_MISSING and nothing failed prints the marker (tests/support/skips.h).
+    if(ARG_SCRIPT OR ARG_LABEL STREQUAL "x11" OR ARG_LABEL STREQUAL "e2e")
         set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+    endif()
+    if(ARG_SOURCES OR ARG_PROGRAM)
+        set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "ORV-TEST-SKIPPED: ")
     endif()
     if(ARG_ENV)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")

@@ -107,8 +107,9 @@ def main():
     parser.add_argument("--only", help="run only the rows whose name holds this")
     args = parser.parse_args()
     if not shutil.which("strace"):
+        # Skipped (77, which CTest counts as skipped) but never under CI, where every test runs.
         print("SKIP: strace is not installed (scripts/dev.sh installs it)")
-        return 1 if os.environ.get("CI") == "true" else 0
+        return 1 if os.environ.get("CI") == "true" else 77
     writer = args.build / "tests" / "crash" / "crashwriter"
     failures, total = [], 0
 

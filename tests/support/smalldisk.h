@@ -42,12 +42,6 @@ namespace smalldisk {
 
 enum class Kind { Tmpfs, Ext4 };
 
-// Whether a disk that cannot be had fails the test instead of skipping it: in CI every test
-// runs.
-inline bool mustRun() {
-    return qgetenv("CI") == "true";
-}
-
 inline const char* kindName(Kind kind) {
     return kind == Kind::Ext4 ? "ext4" : "tmpfs";
 }

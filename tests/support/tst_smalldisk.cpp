@@ -1,3 +1,4 @@
+#include "tests/support/skips.h"
 #include "tests/support/smalldisk.h"
 
 #include <QDir>
@@ -79,11 +80,8 @@ private slots:
                 return seen;
             },
             smalldisk::Kind(kind));
-        if (!run.skipped.isEmpty()) {
-            if (smalldisk::mustRun())
-                QFAIL(qPrintable(run.skipped + u" (CI=true: every test must run)"_s));
-            QSKIP(qPrintable(run.skipped));
-        }
+        if (!run.skipped.isEmpty())
+            ORV_SKIP_MISSING(run.skipped);
         if (killed) {
             QVERIFY(run.output.isEmpty());
         } else {
@@ -107,5 +105,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSmallDisk)
+ORV_TEST_GUILESS_MAIN(TestSmallDisk)
 #include "tst_smalldisk.moc"

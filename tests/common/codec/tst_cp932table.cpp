@@ -1,4 +1,5 @@
 #include "common/codec/cp932.h"
+#include "tests/support/skips.h"
 
 #include <QFile>
 #include <QProcess>
@@ -96,7 +97,7 @@ private slots:
 void TestCp932Table::regeneratingGivesTheCommittedTable() {
     const QString python = QStandardPaths::findExecutable(u"python3"_s);
     if (python.isEmpty()) {
-        QSKIP("python3 is not installed");
+        ORV_SKIP_MISSING(u"python3 is not installed"_s);
     }
     const QString source = QStringLiteral(ORV_SOURCE_DIR "/common/codec/");
     const QString output = QStringLiteral(ORV_BINARY_DIR "/cp932_table.regenerated.cpp");
@@ -121,7 +122,7 @@ void TestCp932Table::tableAgreesWithGlibc() {
     Iconv decoder("UTF-16LE", "CP932");
     Iconv encoder("CP932", "UTF-16LE");
     if (!decoder.valid() || !encoder.valid()) {
-        QSKIP("glibc's CP932 converter is not available");
+        ORV_SKIP_MISSING(u"glibc's CP932 converter is not available"_s);
     }
     QStringList differences;
 
@@ -172,5 +173,5 @@ void TestCp932Table::tableAgreesWithGlibc() {
     QCOMPARE(differences.size(), 0);
 }
 
-QTEST_APPLESS_MAIN(TestCp932Table)
+ORV_TEST_APPLESS_MAIN(TestCp932Table)
 #include "tst_cp932table.moc"

@@ -1,4 +1,5 @@
 #include "common/keep/privatefolder.h"
+#include "tests/support/skips.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +16,6 @@ namespace {
 
 // Another user's id, for folders and links planted by someone else (needs root to chown).
 constexpr uid_t kOtherUser = 54321;
-
-// Under CI, which runs as root, a test that needs root never skips.
-bool mustRun() {
-    return qEnvironmentVariable("CI") == QLatin1String("true");
-}
 
 } // namespace
 
@@ -121,11 +117,8 @@ private slots:
         QFETCH(bool, needsRoot);
         QFETCH(QString, outcome);
         QFETCH(QString, why);
-        if (needsRoot && ::geteuid() != 0) {
-            if (mustRun())
-                QFAIL("planting another user's folder needs root, and CI runs as root");
-            QSKIP("planting another user's folder needs root (chown)");
-        }
+        if (needsRoot && ::geteuid() != 0)
+            ORV_SKIP_MISSING(QStringLiteral("planting another user's folder needs root (chown)"));
         layOut(layout);
         const QString folder = at(QStringLiteral("state/kardo"));
         const QStringList before =
@@ -169,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestPrivateFolder)
+ORV_TEST_APPLESS_MAIN(TestPrivateFolder)
 #include "tst_privatefolder.moc"

@@ -1,6 +1,7 @@
 #include "common/codec/cp932.h"
 #include "common/panel/folderlisting.h"
 #include "tests/common/panel/readoverride.h"
+#include "tests/support/skips.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/testfiles.h"
 
@@ -117,7 +118,8 @@ void TestFolderListing::unreadableFolderFails() {
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     WithoutReadOverride withoutOverride;
     if (::geteuid() == 0 && !withoutOverride.active())
-        QSKIP("running as root without a way to drop the capability to read any folder");
+        ORV_SKIP_MISSING(QStringLiteral(
+            "running as root without a way to drop the capability to read any folder"));
     const auto files = listFiles(path, QString());
     const auto dirs = listSubfolders(path);
     QFile::setPermissions(path,
@@ -183,7 +185,7 @@ void TestFolderListing::folderProblemSeesADriveThatWentAway() {
                folderProblem(folder, opened).toUtf8();
     });
     if (!run.skipped.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no drive to mount: ") + run.skipped));
+        ORV_SKIP_MISSING(QStringLiteral("no drive to mount: ") + run.skipped);
     QCOMPARE(
         QString::fromUtf8(run.output),
         QStringLiteral("still there|フォルダーのあるドライブが取り外されたか、接続が切れています。"
@@ -223,5 +225,5 @@ void TestFolderListing::parentChainRunsFromTheRoot() {
     QCOMPARE(parentChain(path), expected);
 }
 
-QTEST_APPLESS_MAIN(TestFolderListing)
+ORV_TEST_APPLESS_MAIN(TestFolderListing)
 #include "tst_folderlisting.moc"

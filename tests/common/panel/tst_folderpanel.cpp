@@ -2,6 +2,7 @@
 #include "common/platform/messagebox.h"
 #include "common/textfile/textfile.h"
 #include "tests/common/panel/readoverride.h"
+#include "tests/support/skips.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
@@ -312,7 +313,8 @@ void TestFolderPanel::folderThatCannotBeOpenedIsReportedAndNothingChanges() {
     });
     WithoutReadOverride withoutOverride;
     if (!vanishes && ::geteuid() == 0 && !withoutOverride.active())
-        QSKIP("running as root without a way to drop the capability to read any folder");
+        ORV_SKIP_MISSING(QStringLiteral(
+            "running as root without a way to drop the capability to read any folder"));
     QSignalSpy failed(panel.dirs, &DirList::failed);
 
     doubleClick(panel.dirs, name);
@@ -522,7 +524,8 @@ void TestFolderPanel::namesThatAreNotUtf8AreListedOpenedAndSaved() {
 
 void TestFolderPanel::dirListSeesItsDriveGoAway() {
     if (!kOwnMounts)
-        QSKIP("mounting a drive needs root with a mount namespace of its own (CI runs as root)");
+        ORV_SKIP_MISSING(
+            QStringLiteral("mounting a drive needs root with a mount namespace of its own"));
     const QString mountPoint = m_root + QStringLiteral("/usb");
     QVERIFY(QDir(m_root).mkdir(QStringLiteral("usb")));
     auto removeMountPoint = qScopeGuard([&] {
@@ -547,5 +550,5 @@ void TestFolderPanel::dirListSeesItsDriveGoAway() {
     QCOMPARE(panel.dirs->folderProblem(), QStringLiteral("保存先のフォルダーが見つかりません。"));
 }
 
-QTEST_MAIN(TestFolderPanel)
+ORV_TEST_MAIN(TestFolderPanel)
 #include "tst_folderpanel.moc"

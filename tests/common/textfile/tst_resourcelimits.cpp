@@ -1,6 +1,7 @@
 // The programs' file and process operations under the real limits a session can have: each runs
 // in a child that starts as the programs start, under the limit, and must answer with a clear
 // reason, never be ended by the limit, and leave the old file as it was.
+#include "tests/support/skips.h"
 #include "tests/support/testfiles.h"
 
 #include <QCoreApplication>
@@ -145,7 +146,7 @@ void TestResourceLimits::underALimit() {
     QVERIFY(child.waitForFinished(60000));
     const QString got = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
     if (got.startsWith(u"no limit: "_s))
-        QSKIP(qPrintable(u"the limit cannot be set here: "_s + got));
+        ORV_SKIP_MISSING(u"the limit cannot be set here: "_s + got);
     if (answer.isEmpty()) {
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QCOMPARE(child.exitCode(), SIGXFSZ);
@@ -174,7 +175,7 @@ void TestResourceLimits::readInAMemoryCgroup() {
     QFETCH(bool, fits);
     const Cgroup cgroup = makeMemoryCgroup(96 << 20);
     if (cgroup.folder.isEmpty())
-        QSKIP(qPrintable(u"no memory cgroup for the test: "_s + cgroup.missing));
+        ORV_SKIP_MISSING(u"no memory cgroup for the test: "_s + cgroup.missing);
     QTemporaryDir dir;
     const QString file = dir.filePath(u"large.txt"_s);
     writeBytes(file, "o"_ba);
@@ -193,5 +194,5 @@ void TestResourceLimits::readInAMemoryCgroup() {
                   : u"ファイルが大きすぎて、メモリに読み込めません。"_s);
 }
 
-QTEST_GUILESS_MAIN(TestResourceLimits)
+ORV_TEST_GUILESS_MAIN(TestResourceLimits)
 #include "tst_resourcelimits.moc"

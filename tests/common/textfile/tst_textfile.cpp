@@ -1,6 +1,7 @@
 #include "common/codec/cp932.h"
 #include "common/textfile/originals.h"
 #include "common/textfile/textfile.h"
+#include "tests/support/skips.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/testfiles.h"
 
@@ -674,7 +675,7 @@ void TestTextFile::fileTooLargeForMemory() {
     const QString file = path(u"huge.txt"_s);
     QVERIFY(store(file, "a"_ba));
     if (!QFile::resize(file, qint64(1) << 43)) {
-        QSKIP("the file system takes no sparse file of 8 TiB");
+        ORV_SKIP_MISSING(u"the file system takes no sparse file of 8 TiB"_s);
     }
     const orv::core::Result<QString> text = ReadTextFile(file);
     QVERIFY(!text.ok());
@@ -781,11 +782,8 @@ void TestTextFile::fullDiskNeverReplacesTheOldFile() {
     };
     const SmallDiskRun run = smalldisk::run(m_dir->path(), size, scenario, kind);
     if (!run.skipped.isEmpty()) {
-        const QString why =
-            u"no small %1 disk: "_s.arg(QLatin1String(smalldisk::kindName(kind))) + run.skipped;
-        if (smalldisk::mustRun())
-            QFAIL(qPrintable(why + u" (CI=true: every test must run)"_s));
-        QSKIP(qPrintable(why));
+        ORV_SKIP_MISSING(u"no small %1 disk: "_s.arg(QLatin1String(smalldisk::kindName(kind))) +
+                         run.skipped);
     }
     const WriteOutcome outcome = unpack(run.output);
     QCOMPARE(outcome.entries, QStringList{u"report.txt"_s});
@@ -856,7 +854,7 @@ void TestTextFile::onlyRegularFilesAreReadOrWritten() {
     } else if (kind == u"device"_s) {
         // A node of its own for the null device, so that nothing else is at stake.
         if (::mknod(nodeBytes.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-            QSKIP("making a device node needs root");
+            ORV_SKIP_MISSING(u"making a device node needs root"_s);
     } else {
         socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -926,9 +924,9 @@ void TestTextFile::replacedFileKeepsOwnerModeAndAttributes() {
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{u"quiz.orv"_s});
     if (!root)
-        QSKIP("the owner part needs root: mode and attributes were kept");
+        ORV_SKIP_MISSING(u"the owner part needs root: mode and attributes were kept"_s);
     if (!attributes)
-        QSKIP("the file system takes no user attributes: owner and mode were kept");
+        ORV_SKIP_MISSING(u"the file system takes no user attributes: owner and mode were kept"_s);
 #else
     QSKIP("needs Unix owners");
 #endif
@@ -953,7 +951,7 @@ void TestTextFile::writeKeepsHardLinksTogether() {
 void TestTextFile::writeKeepsAnotherUsersFileTheirs() {
 #ifdef Q_OS_UNIX
     if (::geteuid() != 0)
-        QSKIP("needs root to make another user's file");
+        ORV_SKIP_MISSING(u"needs root to make another user's file"_s);
     // A folder anybody may write in, a file of root's that anybody may write.
     QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x7777)));
     const QString file = path(u"shared.txt"_s);
@@ -975,5 +973,5 @@ void TestTextFile::writeKeepsAnotherUsersFileTheirs() {
 #endif
 }
 
-QTEST_APPLESS_MAIN(TestTextFile)
+ORV_TEST_APPLESS_MAIN(TestTextFile)
 #include "tst_textfile.moc"

@@ -5,6 +5,7 @@
 #include "common/textfile/fileio.h"
 #include "common/textfile/originals.h"
 #include "common/textfile/textfile.h"
+#include "tests/support/skips.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/testfiles.h"
 
@@ -298,7 +299,7 @@ void TestWriteSteps::noCopyNoWriteInPlace() {
     QFETCH(int, folder);
     QFETCH(QString, why);
     if (folder == 2 && ::geteuid() != 0)
-        QSKIP("needs root to make another user's folder");
+        ORV_SKIP_MISSING(u"needs root to make another user's folder"_s);
     const QString file = path(u"doc.txt"_s);
     writeBytes(file, "old"_ba);
     QVERIFY(secondLink(file));
@@ -340,7 +341,7 @@ void TestWriteSteps::copyOnAFullStateFolder() {
                entries(small + u"/kardo/inplace"_s).join(u'|').toUtf8();
     });
     if (!run.skipped.isEmpty())
-        QSKIP(qPrintable(u"no small disk to fill: "_s + run.skipped));
+        ORV_SKIP_MISSING(u"no small disk to fill: "_s + run.skipped);
     const QList<QByteArray> lines = run.output.split('\n');
     QCOMPARE(lines.size(), 2);
     QCOMPARE(QString::fromUtf8(lines[0]),
@@ -474,5 +475,5 @@ void TestWriteSteps::staleTemporariesGo() {
     QCOMPARE(readBytes(path(u"doc.txt"_s)), "saved\r\n"_ba);
 }
 
-QTEST_APPLESS_MAIN(TestWriteSteps)
+ORV_TEST_APPLESS_MAIN(TestWriteSteps)
 #include "tst_writesteps.moc"
