@@ -17,7 +17,8 @@ seed="${ORV_MONKEY_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORV_WERROR=ON -DORV_WITH_TESTS=OFF -DORV_WITH_BENCH=OFF -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags"
-cmake --build "$build" --target kardo orvello
+# The programs, and their element tables, from which the run knows where to click.
+cmake --build "$build" --target kardo orvello kardo_element_table orvello_element_table
 
 echo "== random input, seed $seed, ${seconds}s for each program (replay: ORV_MONKEY_SEED=$seed)"
 status=0

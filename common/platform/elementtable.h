@@ -35,6 +35,11 @@ struct Element {
     int tabPlace = 0; // 1, 2, … its place in the tab order; 0 never takes the focus by Tab
 };
 
+// The size of a window's client area in twips, as its form gives it.
+struct ClientSize {
+    int width, height;
+};
+
 // The elements a table made, by object name.
 class Elements {
 public:

@@ -7,6 +7,8 @@ namespace orv::editor::window {
 // The editor window's elements, in twips of the client area (or of their frame): the folder
 // panel and the file name at the top left, the buttons beside them, the font size, search and
 // font name frames, and the document box below.
+inline constexpr platform::ClientSize kClientSize{11880, 8310};
+
 inline constexpr platform::Element kElements[] = {
     // name, parent, kind, left, top, width, height, caption, accessible name, description, tab
     {"Line2", "client", platform::ElementKind::Line, 0, 0, 11880, 0},

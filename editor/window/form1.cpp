@@ -73,7 +73,7 @@ Form1::Form1(QWidget* parent)
     setCentralWidget(client);
     createMenus();
     createElements(client);
-    orv::platform::setClientSizeTwips(this, client, 11880, 8310, false);
+    orv::platform::setClientSizeTwips(this, client, kClientSize.width, kClientSize.height, false);
     // No value is cut, and a long one rests.
     orv::platform::prepareLineBoxes(this);
     move(0, 0);

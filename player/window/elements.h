@@ -8,6 +8,8 @@ namespace orv::player::window {
 // at the top, the quiz's title and author below it, Start and End. During a test, in the same
 // place: the question number, the question, the answer box and Answer. Text6 and Text7 hold
 // the test's state and are never shown.
+inline constexpr platform::ClientSize kClientSize{4695, 4995};
+
 inline constexpr platform::Element kElements[] = {
     // name, parent, kind, left, top, width, height, caption, accessible name, description, tab
     {"Label1", "client", platform::ElementKind::Label, 360, 120, 885, 180, "ファイル名："},

@@ -58,7 +58,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
-    platform::setClientSizeTwips(this, client, 4695, 4995, true);
+    platform::setClientSizeTwips(this, client, kClientSize.width, kClientSize.height, true);
     createElements();
     // No value is cut, and a long one rests.
     platform::prepareLineBoxes(this);

@@ -79,6 +79,7 @@ class Run:
         self.seed = args.seed
         self.rng = random.Random(f"{args.seed}/{self.program.name}")
         self.build = args.build.resolve()
+        self.program.load(self.build)
         self.exe = self.build / {"kardo": "editor", "orvello": "player"}[self.program.name] / \
             self.program.name
         if not self.exe.is_file():

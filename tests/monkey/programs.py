@@ -1,7 +1,9 @@
-"""What the random-input run knows of each program's window: its caption, the client area and
-the places of its elements in twips (where clicks land), its keys, and the files that its
-scratch folder starts with."""
+"""What the random-input run knows of each program's window: its caption, which elements it
+clicks and how often, its keys, and the files that its scratch folder starts with. The client
+area and the elements' places in twips (where clicks land) come from the window's own element
+table, which the build exports (generated/elements/<program>.json in the build tree)."""
 
+import json
 import random
 from pathlib import Path
 
@@ -24,15 +26,44 @@ def crlf(*lines):
     return "".join(line + "\r\n" for line in lines).encode("cp932")
 
 
+def element_table(build: Path, program: str):
+    """The client area's size and each element's place in the client area, in twips, from the
+    element table that the build exported: (width, height), {name: (left, top, width, height)}.
+    A row inside a frame is placed from the frame's corner."""
+    path = build / "generated" / "elements" / f"{program}.json"
+    try:
+        table = json.loads(path.read_text(encoding="utf-8"))
+    except FileNotFoundError:
+        raise SystemExit(f"monkey: {path} is missing: build the target {program}_element_table")
+    rows = {row["name"]: row for row in table["elements"]}
+
+    def corner(name):
+        if name == "client":
+            return 0, 0
+        row = rows[name]
+        left, top = corner(row["parent"])
+        return left + row["left"], top + row["top"]
+
+    places = {name: (*corner(name), row["width"], row["height"]) for name, row in rows.items()}
+    return (table["client"]["width"], table["client"]["height"]), places
+
+
 class Program:
     name = ""
     caption = None  # the main window's caption at start
-    client = (0, 0)
-    elements = {}  # name -> (left, top, width, height, weight)
+    weights = {}  # the elements that clicks land on: name -> weight
     keys = []  # (key, weight)
     menus = []  # Alt keys that open a menu
     quit_keys = []  # keys that end the program
     resizable = False
+    # From the build's element table (load): the client area's size in twips, and for each
+    # element of weights: name -> (left, top, width, height, weight).
+    client = (0, 0)
+    elements = {}
+
+    def load(self, build: Path):
+        self.client, places = element_table(build, self.name)
+        self.elements = {name: (*places[name], weight) for name, weight in self.weights.items()}
 
     def is_main(self, title):
         raise NotImplementedError
@@ -44,26 +75,9 @@ class Program:
 class Editor(Program):
     name = "kardo"
     caption = "カルドリン - 文書1.txt"
-    client = (11880, 8310)
-    elements = {
-        "Drive1": (120, 360, 2295, 300, 3),
-        "Dir1": (120, 840, 2295, 1140, 4),
-        "File1": (2520, 360, 2775, 1530, 8),
-        "ファイル名": (5400, 360, 1215, 255, 1),
-        "fbox": (6480, 360, 1815, 270, 5),
-        "Command2": (5520, 720, 735, 375, 4),
-        "Command3": (6240, 720, 735, 375, 3),
-        "Command4": (6960, 720, 735, 375, 2),
-        "Command1": (7680, 720, 735, 375, 2),
-        "T3": (8640, 480, 615, 270, 2),
-        "Command6": (9480, 480, 855, 255, 2),
-        "T4": (8640, 1320, 1695, 270, 3),
-        "Command7": (8640, 1680, 615, 255, 3),
-        "z": (9360, 1680, 495, 255, 1),
-        "T2": (5640, 1440, 2655, 270, 2),
-        "Command5": (5760, 1800, 975, 255, 2),
-        "T": (0, 2280, 11850, 5295, 40),
-    }
+    weights = {"Drive1": 3, "Dir1": 4, "File1": 8, "ファイル名": 1, "fbox": 5, "Command2": 4,
+               "Command3": 3, "Command4": 2, "Command1": 2, "T3": 2, "Command6": 2, "T4": 3,
+               "Command7": 3, "z": 1, "T2": 2, "Command5": 2, "T": 40}
     keys = ([(k, 1) for k in ("F1", "F2", "F3", "F5", "F12")]
             + [("Delete", 3), ("ctrl+d", 2), ("ctrl+f", 1)]
             + [(k, 1) for k in COMMON_KEYS])
@@ -99,19 +113,11 @@ class Editor(Program):
 class Player(Program):
     name = "orvello"
     caption = "ORVELLO Ver1.10"
-    client = (4695, 4995)
-    elements = {
-        "Drive1": (0, 120, 1815, 300, 2),
-        "Dir1": (0, 480, 1815, 1560, 4),
-        "File1": (1920, 120, 2775, 1890, 12),
-        "Text2": (0, 2640, 4695, 495, 2),
-        "Text3": (0, 3360, 4695, 375, 4),
-        "Command2": (1560, 3840, 1575, 375, 3),
-        "Text4": (360, 600, 3975, 3255, 3),
-        "Text5": (360, 3960, 3975, 375, 15),
-        # Answer in the answering layout; Quit, which ends the program, in the choosing one.
-        "Command4": (1680, 4440, 1335, 495, 2),
-    }
+    weights = {"Drive1": 2, "Dir1": 4, "File1": 12, "Text2": 2, "Text3": 4, "Command2": 3,
+               "Text4": 3, "Text5": 15,
+               # Answer in the answering layout; Quit, which ends the program and lies in the
+               # same place, in the choosing one.
+               "Command4": 2}
     keys = ([(k, 1) for k in ("F1", "F2", "F3", "F4", "F5", "Delete")]
             + [(k, 1) for k in COMMON_KEYS])
     menus = ["alt+e", "alt+h"]
