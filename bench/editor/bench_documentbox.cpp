@@ -11,9 +11,9 @@
 // - CtrlEnd, PageDown, ScrollTo: the moves and a scroll-bar jump to a random line, painted;
 // - SearchAfterEdit: one character typed, then the needle near the end found in the buffer;
 // - LongLine: a text of one 10 MB line without a line end, set and painted, then typed into;
-// - Accessible/<unit>/<text>: one screen reader's query (the character, word, sentence, line
-//   or paragraph at an offset, and the one after it) at random offsets of the 200 MB text (0)
-//   or of the 10 MB line (1).
+// - Accessible/<unit>/<text>: one screen reader's query (the character, word, sentence, line,
+//   paragraph or whole text (no boundary) at an offset, and the one after it) at random offsets of
+//   the 200 MB text (0) or of the 10 MB line (1).
 
 #include "bench/sampletext.h"
 #include "common/textfile/textfile.h"
@@ -218,8 +218,8 @@ BENCHMARK(TypeInLongLine)->Unit(benchmark::kMillisecond);
 
 void Accessible(benchmark::State& state) {
     static const QAccessible::TextBoundaryType kTypes[] = {
-        QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
-        QAccessible::LineBoundary, QAccessible::ParagraphBoundary};
+        QAccessible::CharBoundary, QAccessible::WordBoundary,      QAccessible::SentenceBoundary,
+        QAccessible::LineBoundary, QAccessible::ParagraphBoundary, QAccessible::NoBoundary};
     const QAccessible::TextBoundaryType type = kTypes[state.range(0)];
     static Box* box = nullptr;
     static int shown = -1;
@@ -246,7 +246,7 @@ void Accessible(benchmark::State& state) {
         benchmark::DoNotOptimize(text->textAfterOffset(offset, type, &start, &end));
     }
 }
-BENCHMARK(Accessible)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(Accessible)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -144,6 +144,13 @@ Kind naturalKind(QStringView line, qsizetype i) {
             return Kind::Blank;
         return isWordSeparator(c) ? Kind::Separator : Kind::Other;
     }
+    // The common kanji and kana first: none of them is a blank, a mark or a surrogate.
+    if (inRange(u, 0x4E00, 0x9FFF))
+        return Kind::Kanji;
+    if (inRange(u, 0x3041, 0x3098))
+        return Kind::Hiragana;
+    if (inRange(u, 0x30A1, 0x30FA))
+        return Kind::Katakana;
     if (isBlank(c))
         return Kind::Blank;
     char32_t code = u;

@@ -4,6 +4,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace orv::editor::editing {
 
 namespace {
@@ -59,6 +61,33 @@ TextSpan sentence(QStringView line, qsizetype column) {
     return span;
 }
 
+// Writes characters with each CR LF and each lone CR as "\n". A piece holds a line's end whole,
+// as the line buffer gives its runs.
+class LfWriter {
+public:
+    explicit LfWriter(char16_t* out) : m_begin(out), m_out(out) {}
+    void append(QStringView piece) {
+        const char16_t* p = piece.utf16();
+        const char16_t* const end = p + piece.size();
+        while (p < end) {
+            const qsizetype cr = QStringView(p, end).indexOf(u'\r');
+            const char16_t* const stop = cr < 0 ? end : p + cr;
+            m_out = std::copy(p, stop, m_out);
+            if (stop == end)
+                return;
+            *m_out++ = u'\n';
+            p = stop + 1;
+            if (p < end && *p == u'\n')
+                ++p;
+        }
+    }
+    qsizetype written() const { return m_out - m_begin; }
+
+private:
+    char16_t* m_begin;
+    char16_t* m_out;
+};
+
 } // namespace
 
 TextSpan unitAt(const document::LineBuffer& buffer, qsizetype offset, TextUnit unit) {
@@ -102,9 +131,25 @@ QString lfText(const document::LineBuffer& buffer, qsizetype start, qsizetype en
     const qsizetype to = buffer.positionFromLf(end);
     if (to <= from)
         return QString();
-    QString text = buffer.text(from, to - from);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
+    // Within the characters of one line (every unit but the whole text): one copy.
+    const qsizetype line = buffer.lineOf(from);
+    const qsizetype lineStart = buffer.lineStart(line);
+    const QStringView characters = buffer.line(line);
+    if (to <= lineStart + characters.size())
+        return characters.sliced(from - lineStart, to - from).toString();
+    // Across line ends: the characters written once, each CR LF and each lone CR as "\n",
+    // straight from the pieces the text is held in when it is the whole text.
+    QString text(to - from, Qt::Uninitialized);
+    LfWriter writer(reinterpret_cast<char16_t*>(text.data()));
+    if (from == 0 && to == buffer.length()) {
+        buffer.forEachRun([&](QStringView run, qsizetype) {
+            writer.append(run);
+            return true;
+        });
+    } else {
+        writer.append(buffer.text(from, to - from));
+    }
+    text.truncate(writer.written());
     return text;
 }
 
