@@ -219,4 +219,14 @@ Command runKeyCommand(EditSession& session, Command command, QStringView text) {
     }
 }
 
+KeyOutcome pressKey(EditSession& session, const KeyPress& press, const StandardKeyMatch& matches,
+                    const std::function<void()>& commitPreedit) {
+    const KeyBinding* binding = findKey(press, matches);
+    if (!binding)
+        return {};
+    if (binding->commitsPreedit && commitPreedit)
+        commitPreedit();
+    return {true, runKeyCommand(session, binding->command, press.text)};
+}
+
 } // namespace orv::editor::editing

@@ -151,4 +151,17 @@ bool isTypedText(const KeyPress& press);
 // at the last, Shift+Down to the end. DeleteEndOfLine at a line's end deletes the line end.
 Command runKeyCommand(EditSession& session, Command command, QStringView text);
 
+// What a key press came to: whether the box takes it (or ignores it, for the window), and what
+// is left for the view once the session has done its part (runKeyCommand's answer).
+struct KeyOutcome {
+    bool taken = false;
+    Command rest = Command::None;
+};
+
+// A key press in the box, in one call: the row it takes (findKey), then its command on the
+// session (runKeyCommand). Where the row commits the input method's text first, commitPreedit
+// runs before the command: the window holds the text being composed.
+KeyOutcome pressKey(EditSession& session, const KeyPress& press, const StandardKeyMatch& matches,
+                    const std::function<void()>& commitPreedit);
+
 } // namespace orv::editor::editing

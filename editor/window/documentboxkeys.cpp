@@ -6,8 +6,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
-// The document box's keys: each looked up once in the key map (editor/editing/keymap.h), done on
-// the session there or here where it needs the lines' layout (Up, Down, the page keys).
+// The document box's keys: each handed once to the key map (editor/editing/keymap.h), which finds
+// its row and does its command on the session; what comes back is done here: what needs the
+// lines' layout (Up, Down, the page keys), the clipboard and undo.
 namespace orv::editor::window {
 
 using editing::EditSession;
@@ -209,16 +210,14 @@ void DocumentBox::pageUpDown(bool down, Mode mode) {
 
 void DocumentBox::keyPressEvent(QKeyEvent* e) {
     using editing::Command;
-    const editing::KeyPress press = keyPress(e);
-    const editing::KeyBinding* binding = editing::findKey(press, standardKeyMatch(e));
-    if (!binding) {
+    const editing::KeyOutcome outcome = editing::pressKey(
+        *m_session, keyPress(e), standardKeyMatch(e), [this] { commitPreedit(); });
+    if (!outcome.taken) {
         e->ignore();
         return;
     }
     e->accept();
-    if (binding->commitsPreedit)
-        commitPreedit();
-    const Command rest = editing::runKeyCommand(*m_session, binding->command, press.text);
+    const Command rest = outcome.rest;
     switch (rest) {
     case Command::None:
         // A move or an edit forgets the x that Up and Down keep, even one that changed nothing.

@@ -3,6 +3,7 @@
 #include <QTest>
 
 using namespace orv::editor::editing;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(orv::editor::editing::Command)
 Q_DECLARE_METATYPE(orv::editor::editing::StandardKey)
@@ -52,6 +53,8 @@ private slots:
     void everyRowCanBeReached();
     void commands_data();
     void commands();
+    void pressKey_data();
+    void pressKey();
 };
 
 void TestKeyMap::lookup_data() {
@@ -197,6 +200,52 @@ void TestKeyMap::commands() {
     session.setSelection(start.anchor, start.position);
     QCOMPARE(marked(session), before);
     QCOMPARE(runKeyCommand(session, command, typed), rest);
+    QCOMPARE(marked(session), after);
+}
+
+// A press in one call: found, the input method's text committed first where the row says so,
+// then done on the session; a key that no row takes is left alone.
+void TestKeyMap::pressKey_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Keys>("standard");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<bool>("commits");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<Command>("rest");
+    using K = StandardKey;
+    using C = Command;
+    QTest::newRow("typed") << int(Qt::Key_X) << "x" << Keys{} << true << true << "ax|b" << C::None;
+    QTest::newRow("a move") << int(Qt::Key_Right) << "" << Keys{K::MoveToNextChar} << true << false
+                            << "ab|" << C::None;
+    QTest::newRow("undo, the view's")
+        << int(Qt::Key_Z) << "" << Keys{K::Undo} << true << true << "a|b" << C::Undo;
+    QTest::newRow("a page key, the view's")
+        << int(Qt::Key_PageDown) << "" << Keys{K::MoveToNextPage} << true << false << "a|b"
+        << C::PageDown;
+    QTest::newRow("F2, the window's")
+        << int(Qt::Key_F2) << "" << Keys{} << false << false << "a|b" << C::None;
+}
+
+void TestKeyMap::pressKey() {
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(Keys, standard);
+    QFETCH(bool, taken);
+    QFETCH(bool, commits);
+    QFETCH(QString, after);
+    QFETCH(Command, rest);
+    EditSession session;
+    session.setText(u"ab"_s);
+    session.setPosition(1);
+    QStringList committed;
+    const KeyOutcome outcome = orv::editor::editing::pressKey(
+        session, KeyPress{key, Qt::NoModifier, text},
+        [&](StandardKey k) { return standard.contains(k); }, [&] { committed << marked(session); });
+    QCOMPARE(outcome.taken, taken);
+    QCOMPARE(outcome.rest, rest);
+    // Committed before the command ran.
+    QCOMPARE(committed, commits ? QStringList{u"a|b"_s} : QStringList());
     QCOMPARE(marked(session), after);
 }
 
