@@ -1,5 +1,7 @@
 #include "editor/window/documentbox.h"
 
+#include "editor/editing/drops.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
@@ -8,7 +10,7 @@
 #include <QMouseEvent>
 
 // The document box's mouse: events handed to the gestures (editor/editing/gestures.h), drags and
-// drops.
+// drops by the rules of editor/editing/drops.h.
 namespace orv::editor::window {
 
 // The mouse
@@ -82,14 +84,9 @@ void DocumentBox::startDrag() {
     m_gestures.dragStarted();
     auto* drag = new QDrag(this);
     drag->setMimeData(createMimeDataFromSelection());
-    const qsizetype start = m_session->selectionStart();
-    const qsizetype end = m_session->selectionEnd();
-    const QString text = m_session->selectedText();
+    const editing::DraggedSelection dragged = editing::draggedSelection(*m_session);
     const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-    // A move to another program takes the text away from here.
-    if (action == Qt::MoveAction && !isOwnDrag(drag->target()) &&
-        m_session->selectionStart() == start && m_session->selectionEnd() == end &&
-        m_session->selectedText() == text)
+    if (editing::movedOut(*m_session, dragged, action == Qt::MoveAction, isOwnDrag(drag->target())))
         m_session->removeSelectedText();
 }
 
@@ -98,7 +95,7 @@ bool DocumentBox::isOwnDrag(const QObject* object) const {
 }
 
 void DocumentBox::dragEnterEvent(QDragEnterEvent* event) {
-    if (!event->mimeData() || !(event->mimeData()->hasText() || event->mimeData()->hasUrls())) {
+    if (!editing::carriesText(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -108,17 +105,15 @@ void DocumentBox::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void DocumentBox::dragMoveEvent(QDragMoveEvent* event) {
-    if (!event->mimeData() || !(event->mimeData()->hasText() || event->mimeData()->hasUrls())) {
+    if (!editing::carriesText(event->mimeData())) {
         event->ignore();
         return;
     }
     m_dropPosition = positionAt(event->position());
-    // Text dragged from the box onto its own selection goes nowhere.
-    if (isOwnDrag(event->source()) && m_session->hasSelection() &&
-        m_dropPosition > m_session->selectionStart() && m_dropPosition < m_session->selectionEnd())
-        event->ignore();
-    else
+    if (editing::offersDropAt(*m_session, isOwnDrag(event->source()), m_dropPosition))
         event->acceptProposedAction();
+    else
+        event->ignore();
     viewport()->update();
 }
 
@@ -130,26 +125,26 @@ void DocumentBox::dragLeaveEvent(QDragLeaveEvent*) {
 void DocumentBox::dropEvent(QDropEvent* event) {
     m_dropPosition = -1;
     const QMimeData* data = event->mimeData();
-    if (!data || !(data->hasText() || data->hasUrls())) {
+    if (!editing::carriesText(data)) {
         event->ignore();
         return;
     }
     const qsizetype position = positionAt(event->position());
-    if (isOwnDrag(event->source()) && m_session->hasSelection()) {
-        const bool copy = event->dropAction() == Qt::CopyAction;
-        if (!copy && position >= m_session->selectionStart() &&
-            position <= m_session->selectionEnd()) {
-            event->ignore();
-            return;
-        }
-        // Inside the box the text moves as it is, its line ends kept.
+    const bool copy = event->dropAction() == Qt::CopyAction;
+    switch (editing::dropAt(*m_session, isOwnDrag(event->source()), copy, position)) {
+    case editing::Drop::Refused:
+        event->ignore();
+        return;
+    case editing::Drop::Inside:
         m_session->moveSelection(position, copy);
         event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
         event->accept();
-    } else {
+        break;
+    case editing::Drop::FromOutside:
         m_session->setPosition(position);
         insertFromMimeData(data);
         event->acceptProposedAction();
+        break;
     }
     setFocus();
     ensureCursorVisible();
