@@ -1,5 +1,6 @@
 #include "editor/window/documentbox.h"
 
+#include "editor/editing/drops.h"
 #include "editor/editing/lineends.h"
 
 #include <QClipboard>
@@ -74,7 +75,7 @@ void DocumentBox::pasteFrom(QClipboard::Mode mode) {
 
 void DocumentBox::insertFromMimeData(const QMimeData* source) {
     // URLs come as their text, as the stock box takes them; data with no text does nothing.
-    if (!source || !(source->hasText() || source->hasUrls()))
+    if (!editing::carriesText(source))
         return;
     const QString text = editing::lineEndsAsCrLf(source->text());
     m_session->insertText(text, true);
