@@ -259,6 +259,11 @@ LineBuffer::ChangeNote::~ChangeNote() {
 
 void LineBuffer::scanLines(qsizetype from, qsizetype to, bool last, std::vector<Block>& blocks,
                            qsizetype& lines) const {
+    // Counted and gathered here, apart from the other threads' results until the end: counts
+    // that threads kept side by side in memory would pass their cache line among them at
+    // every line.
+    std::vector<Block> found;
+    qsizetype count = 0;
     const size_t blockSize = size_t(m_blockSize);
     Block block;
     block.lines.reserve(blockSize);
@@ -270,17 +275,19 @@ void LineBuffer::scanLines(qsizetype from, qsizetype to, bool last, std::vector<
             return;
         if (block.lines.size() == blockSize) {
             block.baseStart = block.lines.front().offset();
-            blocks.push_back(std::move(block));
+            found.push_back(std::move(block));
             block = Block();
             block.lines.reserve(blockSize);
         }
         block.lines.push_back(Line::view(from + start, length, end));
         block.chars += length + lineEndLength(end);
         block.crLfs += end == LineEnd::CrLf;
-        ++lines;
+        ++count;
     });
     block.baseStart = block.lines.front().offset();
-    blocks.push_back(std::move(block));
+    found.push_back(std::move(block));
+    blocks = std::move(found);
+    lines = count;
 }
 
 // ---- block starts
