@@ -368,8 +368,12 @@ public:
 
     // The text, or nothing when it must be read the plain way; a failure of the file.
     core::Result<std::optional<QString>> read() {
+        // No huge pages here. The threads write the text's pages first, in parallel; on a
+        // virtual machine whose host takes idle memory back (ours), the first write of a huge
+        // page holds its thread two to three times as long as that of the same memory in small
+        // pages: a 1 GB file read in 0.72-0.78 s with them, 0.39-0.52 s without. Only memory
+        // that another process has just let go is quicker in huge pages.
         m_text = QString(qsizetype(m_size) + 2, Qt::Uninitialized);
-        core::adviseHugePages(m_text.data(), size_t(m_text.size()) * sizeof(QChar));
         m_starts[0] = 0;
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
         std::vector<std::thread> workers;
