@@ -208,8 +208,11 @@ bool encodesWhole(const textfile::TextPieces& text) {
     return whole;
 }
 
-core::Result<QString> writeNewCopy(const QString& folder, const QDateTime& time,
-                                   const QString& name, QStringView text) {
+namespace {
+
+template <typename Text>
+core::Result<QString> writeCopy(const QString& folder, const QDateTime& time, const QString& name,
+                                const Text& text) {
     if (!makePrivateFolder(folder))
         return failed(folder, QStringLiteral("フォルダーを作れませんでした。"));
     // Written whole under a hidden name first, then given its name.
@@ -223,6 +226,18 @@ core::Result<QString> writeNewCopy(const QString& folder, const QDateTime& time,
     if (!moved)
         QFile::remove(part);
     return moved;
+}
+
+} // namespace
+
+core::Result<QString> writeNewCopy(const QString& folder, const QDateTime& time,
+                                   const QString& name, QStringView text) {
+    return writeCopy(folder, time, name, text);
+}
+
+core::Result<QString> writeNewCopy(const QString& folder, const QDateTime& time,
+                                   const QString& name, const textfile::TextPieces& text) {
+    return writeCopy(folder, time, name, text);
 }
 
 } // namespace orv::keep

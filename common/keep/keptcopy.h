@@ -36,6 +36,10 @@ bool makePrivateFolder(const QString& path);
 // path, or the failure (what: "控えを保存できませんでした。").
 core::Result<QString> writeNewCopy(const QString& folder, const QDateTime& time,
                                    const QString& name, QStringView text);
+// The same for a text in pieces, written as WriteTextFile writes pieces (a read text's
+// characters as the bytes they were read from).
+core::Result<QString> writeNewCopy(const QString& folder, const QDateTime& time,
+                                   const QString& name, const textfile::TextPieces& text);
 
 // The name of the file beside a copy that holds its exact text: the copy's name followed by
 // ".utf8.txt".

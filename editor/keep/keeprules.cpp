@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace orv::editor::keep {
 
@@ -101,16 +102,54 @@ bool Baseline::differs(const textfile::TextPieces& current) const {
         const TextDigest digest = TextDigest::of(current);
         return digest.size() != 0 && (digest.size() != m_size || digest.value() != m_digest);
     }
-    // Piece by piece against the clean text.
+    // Piece by piece against the clean text, itself in pieces or whole.
+    std::vector<QStringView> clean;
+    qsizetype cleanSize = 0;
+    if (m_pieces) {
+        m_pieces->forEachPiece([&](QStringView piece, qsizetype) {
+            if (!piece.isEmpty())
+                clean.push_back(piece);
+            cleanSize += piece.size();
+            return true;
+        });
+    } else if (!m_text.isEmpty()) {
+        clean.push_back(m_text);
+        cleanSize = m_text.size();
+    }
+    size_t next = 0;    // the clean piece
+    qsizetype into = 0; // characters of it already matched
     qsizetype at = 0;
     bool same = true;
-    const QStringView clean(m_text);
     current.forEachPiece([&](QStringView piece, qsizetype) {
-        same = at + piece.size() <= clean.size() && clean.sliced(at, piece.size()) == piece;
+        at += piece.size();
+        while (same && !piece.isEmpty()) {
+            if (next == clean.size()) {
+                same = false;
+                break;
+            }
+            const qsizetype n = std::min(piece.size(), clean[next].size() - into);
+            same = piece.first(n) == clean[next].sliced(into, n);
+            piece = piece.sliced(n);
+            into += n;
+            if (into == clean[next].size()) {
+                ++next;
+                into = 0;
+            }
+        }
+        return same;
+    });
+    return at != 0 && !(same && at == cleanSize);
+}
+
+bool Baseline::differsFromPieces(QStringView current) const {
+    qsizetype at = 0;
+    bool same = true;
+    m_pieces->forEachPiece([&](QStringView piece, qsizetype) {
+        same = at + piece.size() <= current.size() && current.sliced(at, piece.size()) == piece;
         at += piece.size();
         return same;
     });
-    return at != 0 && !(same && at == clean.size());
+    return !(same && at == current.size());
 }
 
 } // namespace orv::editor::keep

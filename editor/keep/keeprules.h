@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
+
 // The rules of the editor's safety net: where the copies of discarded and unsaved texts are
 // kept, which old copies go, and when an unsaved text is written again. orv::keep names and
 // writes the copies.
@@ -68,6 +70,7 @@ public:
     // text until it is edited).
     void reset(const QString& text) {
         m_text = text;
+        m_pieces.reset();
         m_hasText = true;
         m_edited = false;
     }
@@ -78,6 +81,7 @@ public:
     // The same with the digest of the text, taken where the text was written.
     void resetToDigest(const TextDigest& digest) {
         m_text.clear();
+        m_pieces.reset();
         m_hasText = false;
         m_size = digest.size();
         m_digest = digest.value();
@@ -85,11 +89,21 @@ public:
     }
     void edited() { m_edited = true; }
     bool hasEdits() const { return m_edited; }
+    // The clean text as a snapshot of the document (one that was just kept): it shares the
+    // document's characters, and its blocks of lines until edits copy them.
+    void reset(std::shared_ptr<const textfile::TextPieces> text) {
+        m_text.clear();
+        m_pieces = std::move(text);
+        m_hasText = true;
+        m_edited = false;
+    }
 
     // An empty text never needs a copy: nothing of it can be lost.
     bool differs(QStringView current) const {
         if (!m_edited || current.isEmpty())
             return false;
+        if (m_pieces)
+            return differsFromPieces(current);
         if (m_hasText)
             return current != m_text;
         return current.size() != m_size || TextDigest::of(current).value() != m_digest;
@@ -99,7 +113,10 @@ public:
     bool differs(const textfile::TextPieces& current) const;
 
 private:
+    bool differsFromPieces(QStringView current) const;
+
     QString m_text;
+    std::shared_ptr<const textfile::TextPieces> m_pieces; // the clean text, when set
     bool m_hasText = true;
     qsizetype m_size = 0;
     quint64 m_digest = 0;

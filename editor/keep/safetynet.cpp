@@ -46,6 +46,10 @@ void SafetyNet::setSnapshots(std::function<Snapshot()> snapshot) {
     m_snapshot = std::move(snapshot);
 }
 
+void SafetyNet::setWaiting(Wait wait) {
+    m_wait = std::move(wait);
+}
+
 void SafetyNet::setFolder(const QString& folder) {
     releaseUnsavedPlace(false);
     m_folder = folder;
@@ -89,6 +93,17 @@ void SafetyNet::setSaved(QStringView text) {
     removeUnsaved();
 }
 
+void SafetyNet::setSaved(const Snapshot& text, const TextDigest& digest) {
+    if (const SnapshotKept kept = keepSnapshot(text, false); !kept.kept) {
+        warn(QStringLiteral("保存で「?」になった文字を含む文書の控えを保存できませんでした: "
+                            "%1: %2")
+                 .arg(QDir::toNativeSeparators(kept.kept.failure().path),
+                      kept.kept.failure().reason));
+        return;
+    }
+    setSaved(digest);
+}
+
 void SafetyNet::setSaved(const TextDigest& digest) {
     m_timer.stop();
     m_baseline.resetToDigest(digest);
@@ -102,10 +117,25 @@ void SafetyNet::noteEdit() {
 }
 
 void SafetyNet::keepDiscarded() {
-    if (m_baseline.hasEdits())
-        keepDiscarded(m_text());
-    else
+    if (!m_baseline.hasEdits()) {
         m_timer.stop();
+        return;
+    }
+    if (!m_snapshot) {
+        keepDiscarded(m_text());
+        return;
+    }
+    m_refusal.reset();
+    m_timer.stop();
+    const Wait wait = std::exchange(m_wait, Wait()); // here and now
+    const Snapshot text = m_snapshot();
+    const SnapshotKept kept = keepSnapshot(text);
+    m_wait = wait;
+    if (!kept.kept)
+        warn(QStringLiteral("破棄した文書の控えを保存できませんでした: %1: %2")
+                 .arg(QDir::toNativeSeparators(kept.kept.failure().path),
+                      kept.kept.failure().reason));
+    discardedSnapshot(text, kept.kept.ok());
 }
 
 void SafetyNet::keepDiscarded(const QString& text) {
@@ -123,7 +153,8 @@ void SafetyNet::keepDiscarded(const QString& text) {
 
 orv::core::Status SafetyNet::keepBeforeDiscarding(Discard command) {
     if (m_baseline.hasEdits())
-        return keepBeforeDiscarding(command, m_text());
+        return m_snapshot ? keepBeforeDiscarding(command, m_snapshot())
+                          : keepBeforeDiscarding(command, m_text());
     m_refusal.reset();
     m_timer.stop();
     return orv::core::success();
@@ -140,7 +171,7 @@ orv::core::Status SafetyNet::keepBeforeDiscarding(Discard command, const QString
         discarded(text, true);
         return kept;
     }
-    const Refusal refusal{command, text.size(), qHash(text, size_t(0))};
+    const Refusal refusal{command, text.size(), TextDigest::of(text).value()};
     if (refused && refused->command == refusal.command && refused->size == refusal.size &&
         refused->digest == refusal.digest) {
         warn(QStringLiteral("文書の控えを保存しないまま破棄しました: %1: %2")
@@ -152,6 +183,69 @@ orv::core::Status SafetyNet::keepBeforeDiscarding(Discard command, const QString
     return orv::core::Failure{
         QStringLiteral("文書の控えを保存できなかったため、文書を消さずにそのまま残しました。"),
         kept.failure().path, kept.failure().reason};
+}
+
+orv::core::Status SafetyNet::keepBeforeDiscarding(Discard command, const Snapshot& text) {
+    const std::optional<Refusal> refused = std::exchange(m_refusal, std::nullopt);
+    m_timer.stop();
+    const SnapshotKept kept = keepSnapshot(text);
+    if (kept.kept) {
+        discardedSnapshot(text, true);
+        return kept.kept;
+    }
+    const Refusal refusal{command, kept.digest.size(), kept.digest.value()};
+    if (refused && refused->command == refusal.command && refused->size == refusal.size &&
+        refused->digest == refusal.digest) {
+        warn(QStringLiteral("文書の控えを保存しないまま破棄しました: %1: %2")
+                 .arg(QDir::toNativeSeparators(kept.kept.failure().path),
+                      kept.kept.failure().reason));
+        discardedSnapshot(text, false);
+        return orv::core::success();
+    }
+    m_refusal = refusal;
+    return orv::core::Failure{
+        QStringLiteral("文書の控えを保存できなかったため、文書を消さずにそのまま残しました。"),
+        kept.kept.failure().path, kept.kept.failure().reason};
+}
+
+SafetyNet::SnapshotKept SafetyNet::keepSnapshot(const Snapshot& text, bool compare) {
+    // The folders, the name and the time are the window's; the comparison and the writing
+    // are the thread's, with a copy of the clean text (shared, not copied).
+    const orv::core::Status made = makeFolders();
+    SnapshotKept result;
+    auto work = [&result, &made, &text, compare, baseline = m_baseline, folder = discardedFolder(),
+                 time = m_now(), name = m_fileName()]() -> orv::core::Status {
+        result.differs = !compare || baseline.differs(*text);
+        if (!result.differs)
+            return orv::core::success();
+        result.kept = made;
+        if (result.kept) {
+            const orv::core::Result<QString> copy =
+                orv::keep::writeNewCopy(folder, time, name, *text);
+            result.kept = copy ? orv::keep::keepExactText(copy.value(), *text)
+                               : orv::core::Status(copy.failure());
+            if (result.kept)
+                pruneFolder(folder);
+        }
+        if (!result.kept)
+            result.digest = TextDigest::of(*text);
+        return result.kept;
+    };
+    // The outcome is the work's own, in `result`.
+    if (m_wait)
+        static_cast<void>(m_wait(work));
+    else
+        static_cast<void>(work());
+    return result;
+}
+
+void SafetyNet::discardedSnapshot(const Snapshot& text, bool copyKept) {
+    m_timer.stop();
+    m_baseline.reset(text);
+    if (copyKept)
+        removeUnsaved();
+    else
+        releaseUnsavedPlace(false);
 }
 
 void SafetyNet::discarded(const QString& text, bool copyKept) {
@@ -243,17 +337,23 @@ void SafetyNet::writeUnsavedSnapshot() {
 }
 
 void SafetyNet::startWriting(std::function<void()> write) {
+    auto job = std::make_shared<std::function<void()>>(std::move(write));
     try {
-        m_writing = std::async(std::launch::async, write);
+        m_writing = std::async(std::launch::async, [job] {
+                        (*job)();
+                        // What it holds (a snapshot's blocks) goes here, not on the window's
+                        // thread.
+                        *job = nullptr;
+                    }).share();
     } catch (const std::system_error&) {
         // A limit on processes or memory refuses a thread: the copy is written here and now.
-        write();
+        (*job)();
     }
 }
 
 void SafetyNet::waitForWrites() {
     if (m_writing.valid())
-        m_writing.get();
+        std::exchange(m_writing, {}).get();
 }
 
 orv::core::Status SafetyNet::makeFolders() {
@@ -345,14 +445,28 @@ void SafetyNet::releaseUnsavedPlace(bool removeCopy) {
 }
 
 void SafetyNet::removeUnsaved() {
-    waitForWrites();
-    if (m_unsavedPath.isEmpty())
+    using namespace std::chrono_literals;
+    if (m_unsavedPath.isEmpty()) {
+        waitForWrites();
         return;
-    for (const QString& path : {m_unsavedPath, orv::keep::exactTextPath(m_unsavedPath)}) {
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            warn(QStringLiteral("編集中の文書の控えを消せませんでした: %1")
-                     .arg(QDir::toNativeSeparators(path)));
     }
+    auto remove = [path = m_unsavedPath] {
+        for (const QString& file : {path, orv::keep::exactTextPath(path)}) {
+            if (QFileInfo::exists(file) && !QFile::remove(file))
+                warn(QStringLiteral("編集中の文書の控えを消せませんでした: %1")
+                         .arg(QDir::toNativeSeparators(file)));
+        }
+    };
+    if (m_writing.valid() && m_writing.wait_for(0s) != std::future_status::ready) {
+        // Not waited for: the copy goes once the thread has written it.
+        startWriting([before = std::exchange(m_writing, {}), remove] {
+            before.wait();
+            remove();
+        });
+        return;
+    }
+    waitForWrites();
+    remove();
 }
 
 orv::core::Status SafetyNet::writeDiscardedCopy(const QString& text, const QString& nameSource) {
@@ -386,7 +500,11 @@ orv::core::Result<QString> SafetyNet::moveAmongDiscarded(const QString& path, co
 }
 
 void SafetyNet::prune() {
-    const QFileInfoList entries = QDir(discardedFolder()).entryInfoList(QDir::Files);
+    pruneFolder(discardedFolder());
+}
+
+void SafetyNet::pruneFolder(const QString& folder) {
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files);
     QHash<QString, qint64> sizes;
     for (const QFileInfo& entry : entries)
         sizes.insert(entry.fileName(), entry.size());
@@ -402,7 +520,7 @@ void SafetyNet::prune() {
                        entry.lastModified()});
     }
     for (const QString& name : copiesToPrune(copies, kMaxCopies, kMaxBytes)) {
-        const QString path = discardedFolder() + QLatin1Char('/') + name;
+        const QString path = folder + QLatin1Char('/') + name;
         for (const QString& file : {path, orv::keep::exactTextPath(path)}) {
             if (QFileInfo::exists(file) && !QFile::remove(file))
                 warn(QStringLiteral("古い文書の控えを消せませんでした: %1").arg(file));

@@ -52,8 +52,14 @@ public:
     // Where the unsaved copy takes the document from, when set: a snapshot of it that costs the
     // window next to nothing to take and is compared with the clean text and written on
     // another thread. Without it, the text function above gives it on the window's thread.
+    // With snapshots, a discarded text is kept from one as well: compared and written on
+    // another thread, while `wait` (set by setWaiting) holds the command until it has been.
     using Snapshot = std::shared_ptr<const textfile::TextPieces>;
     void setSnapshots(std::function<Snapshot()> snapshot);
+    // How a command waits for work done on another thread before it goes on: the window keeps
+    // answering meanwhile. By default the work is done here and now.
+    using Wait = std::function<orv::core::Status(const std::function<orv::core::Status()>& work)>;
+    void setWaiting(Wait wait);
 
     // The state folder (tests; default stateFolder()) and the clock that names the copies.
     void setFolder(const QString& folder);
@@ -77,13 +83,17 @@ public:
     void setSaved(QStringView text);
     // The same, with the digest of the saved text taken where it was written.
     void setSaved(const TextDigest& digest);
+    // The same for a snapshot of a saved text that the Save wrote with '?', kept among the
+    // discarded texts as the waiting function runs work.
+    void setSaved(const Snapshot& text, const TextDigest& digest);
     // The document was edited: the unsaved copy is written within unsavedDelayMs().
     void noteEdit();
     // The document `text` is about to be discarded: a copy is kept when it differs from the
     // clean text, and the unsaved copy goes (the kept copy now holds it). Afterwards `text`
     // counts as clean, so that a second call keeps nothing.
     void keepDiscarded(const QString& text);
-    // The same with the current document.
+    // The same with the current document (from a snapshot when there are snapshots; written
+    // here and now, as nobody can be kept waiting: the session ends).
     void keepDiscarded();
 
     // Before the user's `command` discards the document `text`: keeps a copy as keepDiscarded
@@ -92,7 +102,10 @@ public:
     // the document stays as it was, its unsaved copy too; the same command given again for the
     // same text tries once more and then goes on without a copy.
     orv::core::Status keepBeforeDiscarding(Discard command, const QString& text);
-    // The same with the current document.
+    // The same for a snapshot of the document: compared and written as the waiting function
+    // runs work, so that the window only takes the snapshot.
+    orv::core::Status keepBeforeDiscarding(Discard command, const Snapshot& text);
+    // The same with the current document, from a snapshot when there are snapshots.
     orv::core::Status keepBeforeDiscarding(Discard command);
 
     // At start: moves the unsaved copies that editors which did not end normally (a crash, a
@@ -106,7 +119,8 @@ public:
     // so that a large text does not stop the window. While an earlier copy is still being
     // written, the next is put off a little instead of waited for.
     void writeUnsaved();
-    // Waits until an unsaved copy that is being written is on the disk.
+    // Waits until an unsaved copy that is being written is on the disk, or has been removed
+    // (a removal asked for while it was being written is done once it is written).
     void waitForWrites();
 
 signals:
@@ -127,17 +141,33 @@ private:
     void releaseUnsavedPlace(bool removeCopy);
     // Writes `text` as a new copy among the discarded texts, then prunes them.
     orv::core::Status writeDiscardedCopy(const QString& text, const QString& nameSource);
+    // What keeping a snapshot among the discarded texts came to.
+    struct SnapshotKept {
+        bool differs = false;
+        orv::core::Status kept = orv::core::success();
+        TextDigest digest; // of a text that differs and could not be kept
+    };
+    // Compares the snapshot with the clean text and keeps it when it differs, as the waiting
+    // function runs work.
+    // With `compare` false, it is kept whatever the clean text.
+    SnapshotKept keepSnapshot(const Snapshot& text, bool compare = true);
+    // The same as discarded() for a snapshot.
+    void discardedSnapshot(const Snapshot& text, bool copyKept);
     // The text is discarded now: it needs no copy any more, nor does the unsaved copy.
     void discarded(const QString& text, bool copyKept);
     // Moves the file at `path` among the discarded texts under a new name.
     orv::core::Result<QString> moveAmongDiscarded(const QString& path, const QDateTime& time,
                                                   const QString& nameSource);
     void prune();
+    // Prunes the folder of discarded texts; on any thread.
+    static void pruneFolder(const QString& folder);
+    // Removes the unsaved copy, after the copy that is being written if one is.
     void removeUnsaved();
     static void warn(const QString& message);
 
     std::function<QString()> m_text;
     std::function<Snapshot()> m_snapshot;
+    Wait m_wait;
     std::function<QString()> m_fileName;
     std::function<QDateTime()> m_now;
     // The wait before the next try while an unsaved copy is still being written.
@@ -147,7 +177,8 @@ private:
     QString m_discardedInUse; // its discarded/, or the folder that took its place
     Baseline m_baseline;
     QTimer m_timer;
-    std::future<void> m_writing;
+    // The writing of the unsaved copy, and the removals that follow it.
+    std::shared_future<void> m_writing;
     std::atomic<qint64> m_lastWriteMs = 0;
     std::unique_ptr<QLockFile> m_lock;
     QString m_unsavedPath;
@@ -156,7 +187,7 @@ private:
     struct Refusal {
         Discard command;
         qsizetype size;
-        size_t digest;
+        quint64 digest;
     };
     std::optional<Refusal> m_refusal;
 };

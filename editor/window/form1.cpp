@@ -88,6 +88,11 @@ Form1::Form1(QWidget* parent)
     m_net->setSnapshots([this]() -> keep::SafetyNet::Snapshot {
         return std::make_shared<document::LineBufferText>(m_T->buffer().snapshot());
     });
+    // A discarded text is kept from a snapshot too, written on a thread while the window
+    // answers.
+    m_net->setWaiting([this](const std::function<orv::core::Status()>& work) {
+        return runAnswering(this, work);
+    });
     connect(m_T, &DocumentBox::textChanged, m_net, &keep::SafetyNet::noteEdit);
     connect(m_net, &keep::SafetyNet::noticed, this, [this](const QString& text) {
         if (!m_ending) // said on standard error as well
@@ -264,13 +269,16 @@ void Form1::openFromMenu() {
 void Form1::open(document::OpenForm form) {
     // The document is discarded only when the file has been read and the document's copy
     // kept; a failed Open keeps it.
-    const QString previous = m_net->hasEdits() ? document() : QString();
+    const keep::SafetyNet::Snapshot previous =
+        m_net->hasEdits() ? std::make_shared<document::LineBufferText>(m_T->buffer().snapshot())
+                          : nullptr;
     std::optional<orv::core::Failure> notKept;
     const orv::core::Status opened = [&] {
         BusyCursor cursor;
         return openDocument(*this, form, [&]() -> orv::core::Status {
             orv::core::Status kept =
-                m_net->keepBeforeDiscarding(keep::SafetyNet::Discard::Open, previous);
+                previous ? m_net->keepBeforeDiscarding(keep::SafetyNet::Discard::Open, previous)
+                         : m_net->keepBeforeDiscarding(keep::SafetyNet::Discard::Open, QString());
             if (!kept)
                 notKept = kept.failure();
             return kept;
@@ -320,9 +328,10 @@ void Form1::save() {
         if (m_savedWhole)
             m_net->setSaved(*m_savedDigest);
         else
-            m_net->setSaved(QStringView(m_T->text()));
+            m_net->setSaved(m_savedText, *m_savedDigest);
     }
     m_savedDigest.reset();
+    m_savedText.reset();
 }
 
 void Form1::newFile() {
@@ -423,19 +432,20 @@ void Form1::loadDocument(const QString& text, std::shared_ptr<const textfile::Ke
 orv::core::Status Form1::writeDocument(const QString& path) {
     // Written from a snapshot on a thread while the window answers and takes no input; the
     // safety net learns the text by the digest taken there.
-    const document::LineBufferText text(m_T->buffer().snapshot());
+    const auto text = std::make_shared<document::LineBufferText>(m_T->buffer().snapshot());
     std::optional<keep::TextDigest> digest;
     bool whole = true;
     const orv::core::Status written = runAnswering(this, [&] {
-        orv::core::Status status = textfile::WriteTextFile(path, text);
+        orv::core::Status status = textfile::WriteTextFile(path, *text);
         if (status) {
-            digest = keep::TextDigest::of(text);
-            whole = orv::keep::encodesWhole(text);
+            digest = keep::TextDigest::of(*text);
+            whole = orv::keep::encodesWhole(*text);
         }
         return status;
     });
     m_savedDigest = digest;
     m_savedWhole = whole;
+    m_savedText = whole ? nullptr : text;
     return written;
 }
 

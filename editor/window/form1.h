@@ -120,7 +120,8 @@ private:
     QString m_caption;
     // The digest of the text that the running Save wrote, for the safety net.
     std::optional<keep::TextDigest> m_savedDigest;
-    bool m_savedWhole = true; // no character of the saved text became '?'
+    bool m_savedWhole = true;              // no character of the saved text became '?'
+    keep::SafetyNet::Snapshot m_savedText; // the text it wrote, when one became '?'
     std::unique_ptr<DocumentPrinter> m_printer;
     keep::SafetyNet* m_net = nullptr;
     // The editor is ending without asking anybody (Quit after its copy, the session's end).

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 using namespace orv::editor::keep;
 
 Q_DECLARE_METATYPE(QList<KeptCopy>)
@@ -125,18 +127,21 @@ private slots:
         QTest::newRow("one character changed, same length") << changed << true;
         QTest::newRow("empty") << QString() << false;
     }
-    // The same answers, from the text or its digest, for the current text whole or in pieces
-    // of any size: a digest does not depend on where the pieces are cut.
+    // The same answers, from the text, its digest or the text in pieces (a snapshot that was
+    // kept), for the current text whole or in pieces of any size: neither a digest nor a
+    // comparison depends on where the pieces are cut.
     void baselineByDigest() {
         QFETCH(QString, current);
         QFETCH(bool, differs);
         const QString saved = QStringLiteral("保存した文書\r\n") + QString(100'000, u'字');
-        for (const bool byDigest : {true, false}) {
+        for (const int kind : {0, 1, 2, 3}) {
             Baseline b;
-            if (byDigest)
+            if (kind == 0)
                 b.resetToDigest(TextDigest::of(Sliced(saved, 7)));
-            else
+            else if (kind == 1)
                 b.reset(saved);
+            else
+                b.reset(std::make_shared<Sliced>(saved, kind == 2 ? 7 : 100'000));
             QVERIFY(!b.differs(current + QLatin1Char('y'))); // no edit yet
             b.edited();
             QCOMPARE(b.differs(current), differs);

@@ -1,6 +1,7 @@
 #include "common/codec/cp932.h"
 #include "common/keep/keptcopy.h"
 #include "common/keep/privatefolder.h"
+#include "common/textfile/fileio.h"
 #include "editor/keep/safetynet.h"
 #include "tests/support/testfiles.h"
 
@@ -8,9 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 #include <sys/stat.h>
@@ -241,6 +245,38 @@ private slots:
         net->writeUnsaved();
         net->waitForWrites();
         QVERIFY(!QFileInfo::exists(unsaved));
+    }
+
+    // A Save, an Open or a discard does not wait for an unsaved copy that is being written:
+    // the copy goes once it is written, and the next one is written as usual.
+    void unsavedCopyBeingWrittenIsNotWaitedFor() {
+        auto net = makeNet();
+        net->setSnapshots([this] { return std::make_shared<Sliced>(m_document); });
+        net->setClean(QStringLiteral("opened"));
+        edit(*net, QStringLiteral("edited"));
+        QSemaphore entered, release;
+        std::atomic<bool> held = false, heldEnded = false;
+        orv::textfile::detail::setStepHook([&](const orv::textfile::detail::StepCall& call) {
+            if (call.step == orv::textfile::detail::Step::Write && !held.exchange(true)) {
+                entered.release();
+                release.tryAcquire(1, 10000);
+                heldEnded = true;
+            }
+            return 0;
+        });
+        const auto unhook = qScopeGuard([] { orv::textfile::detail::setStepHook({}); });
+        net->writeUnsaved();
+        QVERIFY(entered.tryAcquire(1, 20000));
+        const QString unsaved = state() + QStringLiteral("/unsaved.txt");
+        net->setClean(QStringLiteral("edited")); // saved: returns while the copy is written
+        QVERIFY(!heldEnded);
+        release.release();
+        net->waitForWrites();
+        QVERIFY(!QFileInfo::exists(unsaved));
+        edit(*net, QStringLiteral("edited again"));
+        net->writeUnsaved();
+        net->waitForWrites();
+        QCOMPARE(readBytes(unsaved), saved(QStringLiteral("edited again")));
     }
 
     // Two editors at once keep two unsaved copies; one left by an editor that ended without

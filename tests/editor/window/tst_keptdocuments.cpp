@@ -43,6 +43,8 @@ private slots:
     void discardsKeepAChangedText();
     void discardsOfAnUnchangedTextKeepNothing_data() { discardsKeepAChangedText_data(); }
     void discardsOfAnUnchangedTextKeepNothing();
+    void discardsKeepTheFilesOwnCodes_data() { discardsKeepAChangedText_data(); }
+    void discardsKeepTheFilesOwnCodes();
     void failedOpenKeepsNothing();
     void savedTextNeedsNoCopy();
     void textChangedAfterASaveIsKept();
@@ -219,6 +221,22 @@ void TestKeptDocuments::discardsOfAnUnchangedTextKeepNothing() {
         discard(QStringLiteral("close box"));
     QCOMPARE(kept(), QStringList());
     QVERIFY(m_boxes.isEmpty());
+}
+
+// A character with several codes in the code page is kept with the code the file had, as a Save
+// writes it: here the NEC row 13 code of U+2252 (87 90, preferred 81 E0), the NEC-selected IBM
+// code of U+7E8A (ED 40, preferred FA 5C) and of U+2170 (EE EF, preferred FA 40).
+void TestKeptDocuments::discardsKeepTheFilesOwnCodes() {
+    QFETCH(QString, how);
+    const QByteArray file = QByteArray::fromHex("8790 ed40 eeef 0d0a 2374 6974 6c65 3a0d 0a");
+    QCOMPARE(orv::codec::decode(file.first(6)), QStringLiteral("\u2252\u7E8A\u2170"));
+    writeBytes(m_dir->filePath(QStringLiteral("quiz.orv")), file);
+    openQuiz();
+    type(QStringLiteral("追記"));
+    discard(how);
+    QCOMPARE(kept().size(), 1);
+    QCOMPARE(readBytes(discardedFolder() + QLatin1Char('/') + kept().first()),
+             file + orv::codec::encode(QStringLiteral("追記")) + "\r\n");
 }
 
 void TestKeptDocuments::failedOpenKeepsNothing() {
