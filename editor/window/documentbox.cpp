@@ -67,7 +67,7 @@ void DocumentBox::attach(std::unique_ptr<EditSession> session) {
             });
     connect(m_session.get(), &EditSession::edited, this, [this] {
         adjustScrollBars();
-        viewport()->update();
+        updateEditedLines();
         m_notices.tell();
         emit textChanged();
     });
@@ -78,6 +78,10 @@ void DocumentBox::attach(std::unique_ptr<EditSession> session) {
     m_lastPosition = m_session->position();
     m_lastAnchor = m_session->anchor();
     m_lastSelectionPosition = m_session->position();
+    m_shownPosition = m_session->position();
+    m_shownAnchor = m_session->anchor();
+    m_editedFirst = -1;
+    m_editedRevision = m_session->buffer().revision();
     m_notices.reset();
     adjustScrollBars();
     viewport()->update();
@@ -136,6 +140,23 @@ void DocumentBox::restoreAside() {
 
 void DocumentBox::followTextChange(qsizetype position, qsizetype, qsizetype added) {
     m_layouts.follow(m_session->buffer());
+    // The lines to repaint once the edit is done.
+    const document::LineChange& change = m_session->buffer().lastChange();
+    if (change.whole || change.revision != m_editedRevision + 1) {
+        m_editedFirst = 0;
+        m_editedBelow = true;
+    } else if (m_editedFirst < 0) {
+        m_editedFirst = change.first;
+        m_editedLast = change.last + change.delta;
+        m_editedBelow = change.delta != 0;
+    } else {
+        // Lines before the change keep their numbers; those after it are repainted anyway
+        // when it moved them.
+        m_editedFirst = qMin(m_editedFirst, change.first);
+        m_editedLast = qMax(m_editedLast, change.last + change.delta);
+        m_editedBelow = m_editedBelow || change.delta != 0;
+    }
+    m_editedRevision = m_session->buffer().revision();
     if (added > 0 && QAccessible::isActive()) {
         if (added > view::AccessibleNotices::kMaxChange)
             m_notices.changedWhole();
@@ -152,7 +173,7 @@ void DocumentBox::followCursorChange() {
     if (!m_inPageMove && m_session->position() != m_lastPosition)
         m_pageYValid = false;
     restartBlinking();
-    viewport()->update();
+    updateCaretAndSelection();
     if (m_session->position() != m_lastPosition) {
         m_lastPosition = m_session->position();
         m_notices.caretMoved();

@@ -157,6 +157,15 @@ private:
     void restartBlinking();
     void emitSelectionIfChanged();
 
+    // Repaints lines [first, last] where they are in view, and with `below` everything under
+    // the first of them; a line whose height is not what it was painted with repaints what is
+    // under it as well.
+    void updateLines(qsizetype first, qsizetype last, bool below);
+    // Repaints what shows the caret and the selection: the lines they were on and are on now.
+    void updateCaretAndSelection();
+    // Repaints the lines that the edits since the last call changed.
+    void updateEditedLines();
+
     std::unique_ptr<editing::EditSession> m_session;
     struct AsideState {
         std::unique_ptr<editing::EditSession> session;
@@ -198,6 +207,28 @@ private:
 
     // What a screen reader is told of the edits and moves.
     view::AccessibleNotices m_notices;
+
+    // The lines in view as they were last painted: from m_topLine down, their tops and
+    // heights. An edit or a move of the caret repaints only the lines that it changed (a key
+    // typed, one line); what moves the lines (scrolling, a resize, a new font or text) repaints
+    // the whole view.
+    struct PaintedLine {
+        qsizetype line;
+        qreal top;
+        qreal height;
+    };
+    std::vector<PaintedLine> m_painted;
+    // The caret and the anchor that the painted lines show, once they are painted again.
+    qsizetype m_shownPosition = 0;
+    qsizetype m_shownAnchor = 0;
+    // The lines that edits changed since the last updateEditedLines(), in the numbering of the
+    // text now: [m_editedFirst, m_editedLast], with m_editedBelow everything after them too
+    // (lines came or went); m_editedFirst < 0 when none; m_editedRevision the buffer's revision
+    // that they were counted up to.
+    qsizetype m_editedFirst = -1;
+    qsizetype m_editedLast = -1;
+    bool m_editedBelow = false;
+    quint64 m_editedRevision = 0;
 
     qsizetype m_lastPosition = 0;
     // The selection last told by selectionChanged().

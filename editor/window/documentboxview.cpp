@@ -6,6 +6,7 @@
 #include <QInputMethod>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -120,16 +121,31 @@ void DocumentBox::adjustScrollBars() {
         const int spacing = fontMetrics().lineSpacing();
         pageStep = spacing ? viewport()->height() / spacing : 0;
     }
+    // A scroll bar repaints itself whenever a step is set, even to what it was: only what
+    // changed is set, so that a typed key does not repaint the scroll bars.
+    const auto setSteps = [](QScrollBar* bar, int single, int page) {
+        if (bar->singleStep() != single)
+            bar->setSingleStep(single);
+        if (bar->pageStep() != page)
+            bar->setPageStep(page);
+    };
+    // Both bars are always shown: a range that grows asks nothing of the scroll area (the
+    // value stays), whose answer to its notice would lay out and repaint the whole box.
+    const auto setMaximum = [](QScrollBar* bar, int maximum) {
+        if (maximum == bar->maximum())
+            return;
+        const QSignalBlocker quiet(maximum > bar->maximum() ? bar : nullptr);
+        bar->setRange(0, maximum);
+    };
     QScrollBar* vbar = verticalScrollBar();
-    vbar->setRange(0, int(qMin<qsizetype>(vmax, INT_MAX)));
-    vbar->setPageStep(pageStep);
+    setMaximum(vbar, int(qMin<qsizetype>(vmax, INT_MAX)));
+    setSteps(vbar, vbar->singleStep(), pageStep);
     if (m_topLine > vmax)
         m_topLine = vmax;
     vbar->setValue(int(m_topLine));
     QScrollBar* hbar = horizontalScrollBar();
-    hbar->setRange(0, qMax(0, int(m_maxWidth) - viewport()->width()));
-    hbar->setPageStep(viewport()->width());
-    hbar->setSingleStep(20);
+    setMaximum(hbar, qMax(0, int(m_maxWidth) - viewport()->width()));
+    setSteps(hbar, 20, viewport()->width());
     m_adjustingScrollBars = false;
 }
 
@@ -242,6 +258,64 @@ qsizetype DocumentBox::positionAt(QPointF point) const {
 
 // Painting
 
+void DocumentBox::updateLines(qsizetype first, qsizetype last, bool below) {
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    if (m_painted.empty()) {
+        viewport()->update();
+        return;
+    }
+    auto from = [&](qreal top) {
+        const int y = qMax(0, int(std::floor(top)));
+        viewport()->update(QRect(0, y, width, height - y));
+    };
+    for (auto at = std::lower_bound(
+             m_painted.begin(), m_painted.end(), first,
+             [](const PaintedLine&painted, qsizetype line) { return painted.line < line; });
+         at != m_painted.end() && (below || at->line <= last); ++at) {
+        if (below || blockHeight(at->line) != at->height) {
+            // Everything under it moved or changed: what was painted there is no guide to
+            // the lines now, until they are painted again.
+            from(at->top);
+            m_painted.erase(at, m_painted.end());
+            return;
+        }
+        viewport()->update(QRectF(0, at->top, width, at->height).toAlignedRect());
+    }
+}
+
+void DocumentBox::updateCaretAndSelection() {
+    const document::LineBuffer& buffer = m_session->buffer();
+    const auto lineOf = [&buffer](qsizetype position) {
+        return buffer.lineOf(std::clamp<qsizetype>(position, 0, buffer.length()));
+    };
+    const qsizetype wasPosition = std::exchange(m_shownPosition, m_session->position());
+    const qsizetype wasAnchor = std::exchange(m_shownAnchor, m_session->anchor());
+    if (wasPosition == m_shownPosition && wasAnchor == m_shownAnchor) {
+        // The caret shown again where it is (the blinking restarts).
+        const qsizetype line = lineOf(m_shownPosition);
+        updateLines(line, line, false);
+        return;
+    }
+    const qsizetype lines[] = {lineOf(wasPosition), lineOf(wasAnchor), lineOf(m_shownPosition),
+                               lineOf(m_shownAnchor)};
+    if (wasPosition != wasAnchor || m_shownPosition != m_shownAnchor) {
+        // The highlight changes somewhere between the ends it had and has.
+        const auto [low, high] = std::minmax_element(std::begin(lines), std::end(lines));
+        updateLines(*low, *high, false);
+    } else {
+        updateLines(lines[0], lines[0], false);
+        updateLines(lines[2], lines[2], false);
+    }
+}
+
+void DocumentBox::updateEditedLines() {
+    if (m_editedFirst < 0)
+        return;
+    updateLines(m_editedFirst, m_editedLast, m_editedBelow);
+    m_editedFirst = -1;
+}
+
 void DocumentBox::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect clip = event->rect();
@@ -257,15 +331,15 @@ void DocumentBox::paintEvent(QPaintEvent* event) {
     selected.setForeground(palette.brush(QPalette::HighlightedText));
     painter.setPen(palette.color(QPalette::Text));
 
+    m_painted.clear();
     qreal y = topOffset();
     for (qsizetype line = m_topLine; line < lines && y < viewport()->height(); ++line) {
         const qreal height = blockHeight(line);
-        if (y + height < clip.top()) {
+        m_painted.push_back({line, y, height});
+        if (y + height < clip.top() || y > clip.bottom()) {
             y += height;
             continue;
         }
-        if (y > clip.bottom())
-            break;
         const view::LineLayout* layout = layoutOf(line);
         const qsizetype start = buffer.lineStart(line);
         const qsizetype length = buffer.line(line).size();
