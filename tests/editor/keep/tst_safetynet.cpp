@@ -224,8 +224,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(readBytes(unsaved) == saved(QStringLiteral("third")), 20000);
         QVERIFY(clock.elapsed() >= 1900);
 
-        // Saved: the copy goes.
+        // Saved: the copy goes (once its writing, which may still be syncing, has ended).
         net->setClean(QStringLiteral("third"));
+        net->waitForWrites();
         QVERIFY(!QFileInfo::exists(unsaved));
         // Discarded: the copy goes, the discarded copy holds the text.
         edit(*net, QStringLiteral("fourth"));

@@ -283,7 +283,8 @@ void TestKeptDocuments::unsavedCopyWhileChanged() {
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(unsaved), 5000);
     QCOMPARE(readBytes(unsaved), kQuizBytes + orv::codec::encode(QStringLiteral("追記")) + "\r\n");
     QTest::keyClick(child("T"), Qt::Key_D, Qt::ControlModifier);
-    QVERIFY(!QFileInfo::exists(unsaved));
+    // Gone once its writing, which may still be syncing, has ended.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(unsaved), 5000);
     QTest::qWait(2500);
     QVERIFY(!QFileInfo::exists(unsaved));
 }
