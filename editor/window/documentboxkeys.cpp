@@ -1,6 +1,7 @@
 #include "editor/window/documentbox.h"
 
 #include "editor/editing/keymap.h"
+#include "editor/editing/paging.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -152,60 +153,27 @@ bool DocumentBox::moveVertically(bool down, Mode mode) {
 }
 
 void DocumentBox::pageUpDown(bool down, Mode mode) {
-    // As the stock box pages: the view moves by the lines that fit, then the caret moves line
-    // by line (keeping its x) until it is as far from the top as it was.
-    ensureCursorVisible();
-    if (!m_pageYValid)
-        m_pageY = cursorRect().top();
-    qreal lastY = m_pageY;
-    const qsizetype lines = m_session->buffer().lineCount();
-    const qreal visibleHeight = viewport()->height();
-    const qreal visibleTop = -topOffset();
-    if (down) {
-        const qreal visibleBottom = visibleTop + visibleHeight;
-        qsizetype block = m_topLine;
-        qreal h = 0;
-        qreal height = blockHeight(block);
-        bool atEnd = false;
-        while (h + height <= visibleBottom) {
-            if (block + 1 >= lines) {
-                atEnd = true;
-                lastY = visibleBottom;
-                break;
-            }
-            h += height;
-            ++block;
-            height = blockHeight(block);
-        }
-        if (!atEnd)
-            setTopLine(block);
-    } else {
-        const qreal previousTop = visibleTop - visibleHeight;
-        qsizetype block = m_topLine;
-        qreal h = 0;
-        while (h >= previousTop) {
-            if (block == 0) {
-                if (m_topLine == 0)
-                    lastY = 0;
-                break;
-            }
-            --block;
-            h -= blockHeight(block);
-        }
-        if (previousTop - h > 0 && block + 1 < lines && block + 1 != m_topLine)
-            ++block;
-        setTopLine(block);
-    }
-    lastY -= topOffset();
-    m_inPageMove = true;
-    while (moveVertically(down, mode)) {
-        const qreal top = cursorRect().top() - topOffset();
-        if (down ? !(top < lastY) : !(top > lastY))
-            break;
-    }
-    m_inPageMove = false;
-    ensureCursorVisible();
-    m_pageYValid = true;
+    // The rule is the editing logic's (editor/editing/paging.h); the view lends it its lines.
+    editing::PageView view;
+    view.lineCount = m_session->buffer().lineCount();
+    view.lineHeight = [this](qsizetype line) { return blockHeight(line); };
+    view.height = [this] { return qreal(viewport()->height()); };
+    view.topLine = [this] { return m_topLine; };
+    view.setTopLine = [this](qsizetype line) { setTopLine(line); };
+    view.topOffset = [this] { return topOffset(); };
+    view.caretTop = [this] { return qreal(cursorRect().top()); };
+    view.moveCaretLine = [this, down, mode] {
+        // The page keys' own moves keep the caret's place for the next page key.
+        m_inPageMove = true;
+        const bool moved = moveVertically(down, mode);
+        m_inPageMove = false;
+        return moved;
+    };
+    view.showCaret = [this] { ensureCursorVisible(); };
+    editing::PageY kept{m_pageY, m_pageYValid};
+    editing::movePage(view, down, kept);
+    m_pageY = kept.y;
+    m_pageYValid = kept.valid;
 }
 
 void DocumentBox::keyPressEvent(QKeyEvent* e) {
