@@ -66,7 +66,7 @@ void DocumentBox::attach(std::unique_ptr<EditSession> session) {
                         editing::lineEndsAsLf(m_session->buffer().text(position, count)));
             });
     connect(m_session.get(), &EditSession::edited, this, [this] {
-        adjustScrollBars();
+        adjustScrollBars(Wider::Soon);
         updateEditedLines();
         m_notices.tell();
         emit textChanged();
@@ -243,6 +243,9 @@ void DocumentBox::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_tripleClickTimer.timerId()) {
         m_tripleClickTimer.stop();
         m_gestures.doubleClickIntervalEnded();
+    } else if (event->timerId() == m_widerRangeTimer.timerId()) {
+        m_widerRangeTimer.stop();
+        adjustScrollBars();
     } else if (event->timerId() == m_blinkTimer.timerId()) {
         m_caretOn = !m_caretOn;
         viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));

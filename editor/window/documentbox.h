@@ -134,7 +134,12 @@ private:
     qreal topOffset() const;
     qreal cursorX(qsizetype position) const;
     qsizetype columnAtX(qsizetype line, qreal x) const;
-    void adjustScrollBars();
+    // How a wider horizontal range is set: at once, or within kWiderRangeMs. A key that widens
+    // the widest line would repaint the horizontal scroll bar (a costly paint) at every key;
+    // soon, it repaints it once in that time. A narrower range is always set at once.
+    enum class Wider { Now, Soon };
+    static constexpr int kWiderRangeMs = 100;
+    void adjustScrollBars(Wider wider = Wider::Now);
     void setTopLine(qsizetype line);
     void ensureCursorVisible();
     void ensureLineVisible(qsizetype line);
@@ -193,6 +198,7 @@ private:
     mutable editing::Gestures m_gestures;
     QBasicTimer m_tripleClickTimer;
     QBasicTimer m_autoScrollTimer;
+    QBasicTimer m_widerRangeTimer; // sets a wider horizontal range (adjustScrollBars)
     qsizetype m_dropPosition = -1;
 
     // The caret

@@ -44,7 +44,7 @@ view::LineLayout* DocumentBox::layoutOf(qsizetype line) const {
         auto* self = const_cast<DocumentBox*>(this);
         if (!m_adjustingScrollBars)
             QMetaObject::invokeMethod(
-                self, [self] { self->adjustScrollBars(); }, Qt::QueuedConnection);
+                self, [self] { self->adjustScrollBars(Wider::Soon); }, Qt::QueuedConnection);
     }
     return m_layouts.insert(line, std::move(layout));
 }
@@ -96,7 +96,7 @@ qsizetype DocumentBox::columnAtX(qsizetype line, qreal x) const {
     return layoutOf(line)->xToCursor(x);
 }
 
-void DocumentBox::adjustScrollBars() {
+void DocumentBox::adjustScrollBars(Wider wider) {
     if (m_adjustingScrollBars)
         return;
     m_adjustingScrollBars = true;
@@ -144,7 +144,14 @@ void DocumentBox::adjustScrollBars() {
         m_topLine = vmax;
     vbar->setValue(int(m_topLine));
     QScrollBar* hbar = horizontalScrollBar();
-    setMaximum(hbar, qMax(0, int(m_maxWidth) - viewport()->width()));
+    const int hmax = qMax(0, int(m_maxWidth) - viewport()->width());
+    if (wider == Wider::Soon && hmax > hbar->maximum()) {
+        if (!m_widerRangeTimer.isActive())
+            m_widerRangeTimer.start(kWiderRangeMs, this);
+    } else {
+        m_widerRangeTimer.stop();
+        setMaximum(hbar, hmax);
+    }
     setSteps(hbar, 20, viewport()->width());
     m_adjustingScrollBars = false;
 }
@@ -223,10 +230,9 @@ void DocumentBox::ensureCursorVisible() {
     rect = cursorRect();
     if (rect.left() < visible.left() || rect.right() > visible.right()) {
         const int x = rect.center().x() + horizontalScrollBar()->value();
-        if (x + 2 > m_maxWidth) {
-            m_maxWidth = x + 2;
-            adjustScrollBars();
-        }
+        // The range the caret needs, set now (a wider one may be waiting).
+        m_maxWidth = qMax<qreal>(m_maxWidth, x + 2);
+        adjustScrollBars();
         horizontalScrollBar()->setValue(x - visible.width() / 2);
     }
 }

@@ -7,8 +7,14 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using orv::editor::window::DocumentBox;
 
@@ -35,6 +41,7 @@ private slots:
     void keptXOverAnIgnoredClick();
     void newTextKeepsNothingOfTheCaret();
     void scrollsLineByLine();
+    void keysRepaintWhatChanged();
     void inputMethod();
     void contextMenuHasQtTexts();
     void accessibleText();
@@ -384,6 +391,113 @@ void TestDocumentBox::scrollsLineByLine() {
     const int bottom = bar->value();
     QTest::keyClick(&box, Qt::Key_PageUp);
     QVERIFY(bar->value() < bottom - bar->pageStep() / 2);
+}
+
+namespace {
+
+// The view's pixels as the window shows them (its backing store), after the pending paints.
+QImage shownView(DocumentBox& box) {
+    QCoreApplication::processEvents();
+    QWidget* window = box.window();
+    const QPoint at = box.viewport()->mapTo(window, QPoint());
+    return box.screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), box.viewport()->width(),
+                     box.viewport()->height())
+        .toImage();
+}
+
+// Counts the paints of a widget and the height of what they painted.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+    int height = 0; // of the last paint
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            height = static_cast<QPaintEvent*>(event)->region().boundingRect().height();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// A key repaints what it changed, no more (a typed character its line, not the view or the
+// scroll bars), and what the window shows after each key is what a paint of the whole view
+// shows: nothing stale is left where lines moved, grew, went or were selected.
+void TestDocumentBox::keysRepaintWhatChanged() {
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0); // the caret shown, not blinking
+    DocumentBox box;
+    showBox(box);
+    box.setText(numberedLines(40));
+    QTest::keyClick(&box, Qt::Key_Down);
+    QTest::keyClick(&box, Qt::Key_Down);
+    QTest::keyClick(&box, Qt::Key_End);
+    shownView(box);
+    // Each character as a key that gives it.
+    const auto type = [&box](const QString& text) {
+        return [&box, text] {
+            for (const QChar c : text) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(&box, &press);
+            }
+        };
+    };
+    Paints view(box.viewport()), vertical(box.verticalScrollBar());
+    type(QStringLiteral("a"))();
+    shownView(box);
+    QCOMPARE(view.count, 1);
+    QVERIFY2(view.height <= 2 * box.fontMetrics().lineSpacing(),
+             qPrintable(QString::number(view.height)));
+    QCOMPARE(vertical.count, 0);
+
+    const auto key = [&box](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        return [&box, key, modifiers] { QTest::keyClick(&box, key, modifiers); };
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"typed", type(QStringLiteral("abc"))},
+        {"Left and Enter",
+         [&] {
+             key(Qt::Key_Left)();
+             key(Qt::Key_Return)();
+         }},
+        {"Backspace joining lines",
+         [&] {
+             key(Qt::Key_Home)();
+             key(Qt::Key_Backspace)();
+         }},
+        {"selected down", key(Qt::Key_Down, Qt::ShiftModifier)},
+        {"selected further", key(Qt::Key_Down, Qt::ShiftModifier)},
+        {"selected back", key(Qt::Key_Up, Qt::ShiftModifier)},
+        {"typed over the selection", type(QStringLiteral("x"))},
+        {"undone", key(Qt::Key_Z, Qt::ControlModifier)},
+        {"kanji in an ASCII line", type(QStringLiteral("日本語の行"))},
+        {"typed past the right edge", type(QString(80, u'w'))},
+        {"back to the start of the line", key(Qt::Key_Home)},
+        {"lines at the end removed",
+         [&] {
+             key(Qt::Key_End, Qt::ControlModifier)();
+             for (int i = 0; i < 30; ++i)
+                 key(Qt::Key_Backspace)();
+         }},
+        {"lines at the end added",
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 key(Qt::Key_Return)();
+         }},
+        {"all selected", key(Qt::Key_A, Qt::ControlModifier)},
+        {"all removed", key(Qt::Key_Backspace)},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        const QImage shown = shownView(box);
+        box.viewport()->repaint();
+        QVERIFY2(shown == shownView(box), what);
+    }
+    QApplication::setCursorFlashTime(flashTime);
 }
 
 void TestDocumentBox::inputMethod() {
