@@ -13,9 +13,19 @@
 //   window waits for (the rest goes on beside it); their peer Save writes the same text with
 //   WriteTextFile, as Save does;
 // - KeepDiscarded: a changed text kept among the discarded ones (written, named, pruned).
+//
+// The window's share when the document is a line buffer (as in the editor), on texts of 50, 200
+// and 1000 MB with one character typed at the start:
+// - TakeSnapshot: the snapshot that the unsaved copy, a Save and a discarded copy are taken
+//   from (a pointer a block); its letting go is the writing thread's;
+// - UnsavedFromSnapshot: writeUnsaved() until it returns (the snapshot taken, the thread
+//   started; the comparison and the writing go on beside the window);
+// - DiscardFromSnapshot: New on the changed text, less the time that the work (comparison,
+//   writing the copy) runs on its thread while the window answers.
 
 #include "bench/sampletext.h"
 #include "common/textfile/textfile.h"
+#include "editor/document/linebuffer.h"
 #include "editor/keep/safetynet.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +35,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 using orv::editor::keep::SafetyNet;
 
@@ -157,8 +169,97 @@ void KeepDiscarded(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * sample().size() * 2);
 }
 
+// A line buffer that holds the opened text with its first character typed, the net taking its
+// snapshots.
+struct Buffered {
+    QTemporaryDir dir;
+    orv::editor::document::LineBuffer buffer;
+    SafetyNet net{[this] { return buffer.text(); }, [] { return QStringLiteral("sample.txt"); }};
+    explicit Buffered(int megabytes) {
+        const QString& text = orv::bench::decodedSample(megabytes, {});
+        buffer.setText(text);
+        net.setFolder(dir.filePath(QStringLiteral("kardo")));
+        net.setSnapshots([this] {
+            return std::make_shared<orv::editor::document::LineBufferText>(buffer.snapshot());
+        });
+        net.setClean(text);
+        edit();
+    }
+    void edit() {
+        buffer.insert(0, u"x");
+        net.noteEdit();
+    }
+};
+
+void TakeSnapshot(benchmark::State& state) {
+    Buffered b(int(state.range(0)));
+    for (auto _ : state) {
+        auto snapshot =
+            std::make_shared<orv::editor::document::LineBufferText>(b.buffer.snapshot());
+        benchmark::DoNotOptimize(snapshot);
+        state.PauseTiming();
+        snapshot.reset();
+        b.edit(); // the block is the buffer's own again
+        state.ResumeTiming();
+    }
+    state.counters["blocks"] = double(b.buffer.blockCount());
+}
+
+void UnsavedFromSnapshot(benchmark::State& state) {
+    Buffered b(int(state.range(0)));
+    for (auto _ : state) {
+        b.net.writeUnsaved();
+        state.PauseTiming();
+        b.net.waitForWrites();
+        b.edit();
+        state.ResumeTiming();
+    }
+}
+
+void DiscardFromSnapshot(benchmark::State& state) {
+    Buffered b(int(state.range(0)));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration window{};
+    Clock::time_point from;
+    b.net.setWaiting([&](const std::function<orv::core::Status()>& work) {
+        window += Clock::now() - from;
+        orv::core::Status status = orv::core::success();
+        std::thread([&] { status = work(); }).join();
+        from = Clock::now();
+        return status;
+    });
+    for (auto _ : state) {
+        window = {};
+        from = Clock::now();
+        if (!b.net.keepBeforeDiscarding(SafetyNet::Discard::New))
+            state.SkipWithError("the copy was not kept");
+        window += Clock::now() - from;
+        state.SetIterationTime(std::chrono::duration<double>(window).count());
+        b.net.setClean(orv::bench::decodedSample(int(state.range(0)), {}));
+        // The copies go; the folder stays, as it does in use.
+        QDir discarded(b.dir.filePath(QStringLiteral("kardo/discarded")));
+        for (const QString& name : discarded.entryList(QDir::Files))
+            discarded.remove(name);
+        b.edit();
+    }
+}
+
 } // namespace
 
+BENCHMARK(TakeSnapshot)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnsavedFromSnapshot)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(DiscardFromSnapshot)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 BENCHMARK(DiscardUnchanged);
 BENCHMARK(DiscardEditedBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(DiscardEditedBackAfterSave)->Unit(benchmark::kMillisecond);
