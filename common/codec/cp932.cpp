@@ -114,6 +114,7 @@ char* encodeInto(QStringView text, char* out, EncodeState* state) {
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
     int loneLead = state ? state->loneLead : -1;
+    bool replaced = false;
     while (p < end) {
         const char16_t c = *p++;
         if (c < 0x80) {
@@ -128,12 +129,14 @@ char* encodeInto(QStringView text, char* out, EncodeState* state) {
             }
             *out++ = '?';
             loneLead = -1;
+            replaced = true;
             continue;
         }
         quint16 code = kEncodeData[kEncodePage[c >> 8]][c & 0xFF];
         if (code == 0) {
             *out++ = '?';
             loneLead = -1;
+            replaced = true;
         } else if (code < 0x100) {
             *out++ = char(code);
             loneLead = kLeadRow[code] ? code : -1;
@@ -148,6 +151,7 @@ char* encodeInto(QStringView text, char* out, EncodeState* state) {
     }
     if (state) {
         state->loneLead = loneLead;
+        state->replaced = state->replaced || replaced;
     }
     return out;
 }

@@ -38,7 +38,8 @@ char16_t* decodeInto(QByteArrayView bytes, char16_t* out, bool atEnd = true,
 // on the one before it. A surrogate pair split between two pieces encodes as two '?': split
 // elsewhere.
 struct EncodeState {
-    int loneLead = -1; // the last byte written, when it stands for a lone lead byte
+    int loneLead = -1;     // the last byte written, when it stands for a lone lead byte
+    bool replaced = false; // a character was written as '?' (set, never cleared)
 };
 char* encodeInto(QStringView text, char* out, EncodeState* state = nullptr);
 

@@ -103,6 +103,11 @@ public:
     bool inPlace() const { return m_inPlace; }
     core::Status reserve(qint64 size);
     core::Status write(const char* data, qint64 size);
+#ifdef ORV_FILEIO_POSIX
+    // Bytes at `offset` of the new file that replaces the old one (never in place); several
+    // threads may call it at once, each with bytes of its own. Not mixed with write().
+    core::Status writeAt(qint64 offset, const char* data, qint64 size);
+#endif
     // Everything written is on the disk and in the file's place, or the failure comes back.
     core::Status commit();
 

@@ -759,6 +759,17 @@ core::Status OutputFile::write(const char* data, qint64 size) {
     return core::success();
 }
 
+core::Status OutputFile::writeAt(qint64 offset, const char* data, qint64 size) {
+    Q_ASSERT(!m_inPlace);
+    if (size <= 0)
+        return core::success();
+    if (m_inPlace)
+        return failed(EINVAL);
+    if (const int error = writeAll(m_new, m_target, data, size, offset); error != 0)
+        return failed(error);
+    return core::success();
+}
+
 core::Status OutputFile::commit() {
     if (m_inPlace) {
         if (m_written != m_oldSize) {

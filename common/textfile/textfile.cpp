@@ -2,8 +2,10 @@
 
 #include "common/codec/cp932.h"
 #include "common/core/hugepages.h"
+#include "common/textfile/encodepieces.h"
 #include "common/textfile/fileio.h"
 #include "common/textfile/memory.h"
+#include "common/textfile/segmentwriter.h"
 #include "common/textfile/systemreason.h"
 
 #include <QtGlobal>
@@ -32,72 +34,12 @@ namespace {
 
 using detail::FileAccess;
 
-// Pieces in which files are read and texts encoded: the whole text is held once, as
-// characters, never a second time as bytes.
+// Pieces in which files are read (and texts encoded, encodepieces.h): the whole text is held
+// once, as characters, never a second time as bytes.
 constexpr qsizetype kReadPiece = 512 * 1024;
-constexpr qsizetype kEncodePiece = 64 * 1024;
 
+using detail::encodePieces;
 using detail::whatFailed;
-
-// Encodes the pieces' text, followed by CR LF, in pieces of bytes that it hands to sink (a call
-// that takes the bytes and their size and gives a Status), stopping at its failure. A kept
-// character of a piece from a read text is written as its kept bytes.
-template <typename Sink> core::Status encodePieces(const TextPieces& text, Sink&& sink) {
-    // Filled up to kFlushAt, then handed over; one encoded run of kEncodePiece characters and
-    // one kept character fit after that mark.
-    constexpr qsizetype kFlushAt = 2 * kEncodePiece;
-    QByteArray buffer(kFlushAt + 2 * kEncodePiece + 4, Qt::Uninitialized);
-    char* const begin = buffer.data();
-    char* end = begin;
-    codec::EncodeState state;
-    core::Status status = core::success();
-    const auto handOver = [&](bool always) {
-        if (always || end - begin >= kFlushAt) {
-            status = sink(begin, qint64(end - begin));
-            end = begin;
-        }
-        return status.ok();
-    };
-    const KeptBytes* const kept = text.kept();
-    const codec::KeptCode* const keptEnd = kept ? kept->codes.data() + kept->codes.size() : nullptr;
-    text.forEachPiece([&](QStringView piece, qsizetype origin) {
-        const codec::KeptCode* next = nullptr;
-        if (kept && origin >= 0) {
-            next = std::lower_bound(
-                kept->codes.data(), keptEnd, origin,
-                [](const codec::KeptCode& code, qsizetype at) { return code.at < at; });
-        }
-        qsizetype done = 0;
-        while (done < piece.size()) {
-            const bool atKept = next && next != keptEnd && next->at < origin + piece.size();
-            const qsizetype stop = atKept ? next->at - origin : piece.size();
-            while (done < stop) {
-                qsizetype count = qMin(kEncodePiece, stop - done);
-                if (done + count < stop && count > 1 &&
-                    QChar::isHighSurrogate(piece[done + count - 1].unicode())) {
-                    --count; // keep a surrogate pair in one piece
-                }
-                end = codec::encodeInto(piece.sliced(done, count), end, &state);
-                done += count;
-                if (!handOver(false)) {
-                    return false;
-                }
-            }
-            if (atKept) {
-                end = codec::writeKept(*next++, end, &state);
-                ++done;
-            }
-        }
-        return true;
-    });
-    if (!status) {
-        return status;
-    }
-    *end++ = '\r';
-    *end++ = '\n';
-    handOver(true);
-    return status;
-}
 
 // One piece: a text of no read text.
 class WholeText final : public TextPieces {
@@ -636,11 +578,20 @@ core::Status WriteTextFile(const QString& path, QStringView text) {
 
 namespace {
 
-core::Status writeWhole(const QString& path, const TextPieces& text) {
+core::Status writeWhole(const QString& path, const TextPieces& text, bool threads, bool* replaced) {
     detail::OutputFile file(path);
     if (core::Status opened = file.open(); !opened) {
         return opened;
     }
+#ifdef ORV_FILEIO_POSIX
+    if (std::optional<core::Status> written =
+            threads ? detail::writeInSegments(file, text, replaced) : std::nullopt) {
+        if (!*written) {
+            return *written;
+        }
+        return file.commit();
+    }
+#endif
     if (file.inPlace()) {
         // The old file is written itself: room for all of the new bytes first, so that a full
         // disk fails before one of them is written.
@@ -653,8 +604,9 @@ core::Status writeWhole(const QString& path, const TextPieces& text) {
             return reserved;
         }
     }
-    if (core::Status written =
-            encodePieces(text, [&](const char* bytes, qint64 n) { return file.write(bytes, n); });
+    if (core::Status written = encodePieces(
+            text, [&](const char* bytes, qint64 n) { return file.write(bytes, n); }, true,
+            replaced);
         !written) {
         return written;
     }
@@ -663,14 +615,19 @@ core::Status writeWhole(const QString& path, const TextPieces& text) {
 
 } // namespace
 
-core::Status WriteTextFile(const QString& path, const TextPieces& text) {
+core::Status WriteTextFile(const QString& path, const TextPieces& text, WriteOptions options) {
     if (const QString problem = detail::pathProblem(path); !problem.isEmpty()) {
         return core::Failure{whatFailed(FileAccess::Write), path, problem};
     }
     // Memory that runs out on the way is a failure to report; the old file stays (or gets its
     // bytes back) as after any failure.
     try {
-        return writeWhole(path, text);
+        bool replaced = false;
+        core::Status written = writeWhole(path, text, options.threads, &replaced);
+        if (written && options.whole) {
+            *options.whole = !replaced;
+        }
+        return written;
     } catch (const std::bad_alloc&) {
         return core::Failure{whatFailed(FileAccess::Write), path,
                              detail::systemReason(ENOMEM, FileAccess::Write)};

@@ -62,7 +62,17 @@ public:
     virtual const KeptBytes* kept() const = 0;
 };
 
+// How WriteTextFile of pieces goes about it.
+struct WriteOptions {
+    // A long text is encoded on several threads at once: for a write that the user waits for
+    // (a Save), not for one in the background, which would take the cores from the window.
+    bool threads = false;
+    // When given, a write that succeeds sets it to whether every character was written as a
+    // character of the code page (false when one became '?', as codec::encodesWhole tells).
+    bool* whole = nullptr;
+};
+
 // WriteTextFile of the pieces' text, followed by CR LF, as WriteTextFile writes a text.
-core::Status WriteTextFile(const QString& path, const TextPieces& text);
+core::Status WriteTextFile(const QString& path, const TextPieces& text, WriteOptions options = {});
 
 } // namespace orv::textfile

@@ -34,6 +34,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <optional>
+#include <system_error>
+#include <thread>
+
 namespace orv::editor::window {
 
 namespace {
@@ -431,16 +435,28 @@ void Form1::loadDocument(const QString& text, std::shared_ptr<const textfile::Ke
 
 orv::core::Status Form1::writeDocument(const QString& path) {
     // Written from a snapshot on a thread while the window answers and takes no input; the
-    // safety net learns the text by the digest taken there.
+    // safety net learns the text by its digest, taken on a thread of its own while the file is
+    // written, from a snapshot of its own (a snapshot's line cache is not shared).
     const auto text = std::make_shared<document::LineBufferText>(m_T->buffer().snapshot());
+    const document::LineBufferText same(m_T->buffer().snapshot());
     std::optional<keep::TextDigest> digest;
     bool whole = true;
     const orv::core::Status written = runAnswering(this, [&] {
-        orv::core::Status status = textfile::WriteTextFile(path, *text);
-        if (status) {
-            digest = keep::TextDigest::of(*text);
-            whole = orv::keep::encodesWhole(*text);
+        std::optional<keep::TextDigest> taken;
+        const auto learn = [&] { taken = keep::TextDigest::of(same); };
+        std::thread learning;
+        try {
+            learning = std::thread(learn);
+        } catch (const std::system_error&) {
+            // No thread to spare: the text is learnt after the write.
         }
+        orv::core::Status status = textfile::WriteTextFile(path, *text, {true, &whole});
+        if (learning.joinable())
+            learning.join();
+        else if (status)
+            learn();
+        if (status)
+            digest = taken;
         return status;
     });
     m_savedDigest = digest;

@@ -201,6 +201,10 @@ private slots:
     void writeLargeTextAcrossPieces();
     void writeBackKeptBytes_data();
     void writeBackKeptBytes();
+    void writeLongTextsInSegments_data();
+    void writeLongTextsInSegments();
+    void writeTellsOfReplacedCharacters_data();
+    void writeTellsOfReplacedCharacters();
     void writeReplacesALongerFile();
     void readThenWriteAddsOneLineEnd();
     void writeKeepsPermissions();
@@ -525,6 +529,81 @@ void TestTextFile::writeLargeTextAcrossPieces() {
     QVERIFY(readBytes(path(u"big.txt"_s)).contains(QByteArray::fromHex("81FA4A")));
 }
 
+// A long text is encoded in segments on several threads, each cut right after a character
+// below 0x80, and written where its bytes go: the file is what one encoder writes, kept codes
+// included, however the pieces fall against the cuts. A text with no such character for longer
+// than a segment may be is written piece by piece.
+void TestTextFile::writeLongTextsInSegments_data() {
+    QTest::addColumn<QByteArray>("block"); // repeated to a long file, whose lines all end in CR LF
+    QTest::addColumn<qsizetype>("copies");
+    const QByteArray lines = QByteArray::fromHex("8790ed40fa54 0d0a" // codes kept
+                                                 "7a81 0a 0d0a"      // lead byte before an LF
+                                                 "78 0a 79 0d0a"     // a lone LF in a line
+                                                 "81 0d0a"           // lead byte at a line end
+                                                 "80a0fdfe 0d0a"     // bytes of no character
+                                                 "81fa4a 0d0a");     // lone lead, then a duplicate
+    QTest::newRow("short lines with kept codes") << lines << qsizetype(9 << 20) / 20;
+    // Runs of two-byte characters longer than a segment between the places to cut.
+    const QByteArray kanji = QByteArray::fromHex("88ea").repeated(3 << 19);
+    QTest::newRow("stretches longer than a segment")
+        << kanji + QByteArray::fromHex("78 ed40 0d0a") << qsizetype(7);
+    QTest::newRow("no place to cut") << kanji.repeated(6) + "\r\n"_ba << qsizetype(1);
+}
+
+void TestTextFile::writeLongTextsInSegments() {
+    QFETCH(QByteArray, block);
+    QFETCH(qsizetype, copies);
+    const QByteArray bytes = block.repeated(copies);
+    QVERIFY(store(path(u"long.txt"_s), bytes));
+    KeptBytes kept;
+    const orv::core::Result<QString> text = ReadTextFile(path(u"long.txt"_s), &kept);
+    QVERIFY(text.ok());
+    for (const qsizetype size : {qsizetype(0), qsizetype((1 << 20) + 1), qsizetype(4093)}) {
+        bool whole = false;
+        QVERIFY(WriteTextFile(path(u"saved.txt"_s), SlicedText(text.value(), kept, size),
+                              {true, &whole})
+                    .ok());
+        QVERIFY(whole);
+        const QByteArray saved = readBytes(path(u"saved.txt"_s));
+        if (saved != bytes + "\r\n") {
+            qsizetype at = 0;
+            while (at < saved.size() && at < bytes.size() && saved[at] == bytes[at])
+                ++at;
+            QFAIL(qPrintable(
+                u"pieces of %1: byte %2 differs (%3 bytes written, %4 expected)"_s.arg(size)
+                    .arg(at)
+                    .arg(saved.size())
+                    .arg(bytes.size() + 2)));
+        }
+    }
+}
+
+// Whether a write put '?' for a character, long text or short, told by the write itself.
+void TestTextFile::writeTellsOfReplacedCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whole");
+    const QString line = u"\u8868\u793A a\r\n"_s;
+    const QString longText = line.repeated((9 << 20) / line.size());
+    QTest::newRow("long, whole") << longText << true;
+    QTest::newRow("long, a character far in replaced")
+        << QString(longText).insert(longText.size() - 100, u"\U0001F600"_s) << false;
+    QTest::newRow("long, a character the code page lacks")
+        << QString(longText).insert(5 << 20, u"\uFEFF"_s) << false;
+    QTest::newRow("short, whole") << line << true;
+    QTest::newRow("short, replaced") << line + u"\U0001F600"_s << false;
+}
+
+void TestTextFile::writeTellsOfReplacedCharacters() {
+    QFETCH(QString, text);
+    QFETCH(bool, whole);
+    const KeptBytes none;
+    bool told = !whole;
+    QVERIFY(WriteTextFile(path(u"out.txt"_s), SlicedText(text, none, 0), {true, &told}).ok());
+    QCOMPARE(told, whole);
+    QCOMPARE(told, orv::codec::encodesWhole(text));
+    QVERIFY(readBytes(path(u"out.txt"_s)) == orv::codec::encode(text) + "\r\n");
+}
+
 void TestTextFile::writeReplacesALongerFile() {
     QVERIFY(store(path(u"doc.txt"_s), QByteArray(10000, 'o')));
     QVERIFY(WriteTextFile(path(u"doc.txt"_s), u"new"_s).ok());
@@ -732,6 +811,7 @@ void TestTextFile::fullDiskNeverReplacesTheOldFile_data() {
     QTest::addColumn<int>("characters");
     QTest::addColumn<bool>("full");
     QTest::addColumn<bool>("fits");
+    QTest::addColumn<bool>("segments"); // lines: a long text is written in segments
 
     // On tmpfs and on a real ext4 file system, which keeps what a failed reservation grew.
     for (const smalldisk::Kind kind : {smalldisk::Kind::Tmpfs, smalldisk::Kind::Ext4}) {
@@ -741,15 +821,18 @@ void TestTextFile::fullDiskNeverReplacesTheOldFile_data() {
                    << int(kind);
         };
         // Below and above Qt's 16 KiB write buffer and our 64 Ki-character pieces.
-        row("replacing: 100 bytes") << false << 50 << true << false;
-        row("replacing: 12 KiB") << false << 6 * 1024 << true << false;
-        row("replacing: 300 KiB") << false << 150 * 1024 << true << false;
-        row("in place: 6 KiB, more than the old file's page") << true << 3 * 1024 << true << false;
-        row("in place: 300 KiB") << true << 150 * 1024 << true << false;
+        row("replacing: 100 bytes") << false << 50 << true << false << false;
+        row("replacing: 12 KiB") << false << 6 * 1024 << true << false << false;
+        row("replacing: 300 KiB") << false << 150 * 1024 << true << false << false;
+        row("in place: 6 KiB, more than the old file's page")
+            << true << 3 * 1024 << true << false << false;
+        row("in place: 300 KiB") << true << 150 * 1024 << true << false << false;
         // The old file's own room is enough for a shorter text.
-        row("in place: shorter than the old file") << true << 8 << true << true;
+        row("in place: shorter than the old file") << true << 8 << true << true << false;
         // Room on the disk: the reservation grows the file, and the text takes it.
-        row("in place, not full: 300 KiB") << true << 150 * 1024 << false << true;
+        row("in place, not full: 300 KiB") << true << 150 * 1024 << false << true << false;
+        // Written in segments on several threads, whose writes fail one after the other.
+        row("replacing: 18 MiB in segments") << false << 9 * 1024 * 1024 << false << false << true;
     }
 }
 
@@ -760,9 +843,12 @@ void TestTextFile::fullDiskNeverReplacesTheOldFile() {
     QFETCH(int, characters);
     QFETCH(bool, full);
     QFETCH(bool, fits);
+    QFETCH(bool, segments);
     const auto kind = smalldisk::Kind(disk);
     const QByteArray old = "old report, kept whole\r\n"_ba;
-    const QString text(characters, u'\u3042');
+    QString text(characters, u'\u3042');
+    for (qsizetype at = 63; segments && at < text.size(); at += 64)
+        text[at] = u'\n';
     // ext4 wants 2 MiB for its journal.
     const qint64 size = kind == smalldisk::Kind::Ext4 ? 2 * 1024 * 1024 : 1024 * 1024;
     const auto scenario = [&](const QString& disk) {
@@ -778,7 +864,10 @@ void TestTextFile::fullDiskNeverReplacesTheOldFile() {
             if (!smalldisk::dropOverride())
                 return QByteArray();
         }
-        return pack(WriteTextFile(file, text), file);
+        const KeptBytes none;
+        return pack(segments ? WriteTextFile(file, SlicedText(text, none, 0), {true})
+                             : WriteTextFile(file, text),
+                    file);
     };
     const SmallDiskRun run = smalldisk::run(m_dir->path(), size, scenario, kind);
     if (!run.skipped.isEmpty()) {
