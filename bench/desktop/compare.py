@@ -656,7 +656,8 @@ class Bench:
         """kardo started in a folder of its own, the text's name typed into the file name box
         and F2. The text is opened where it is when it is in `self.tmp / "kardo-work"` (a file
         to save), else through a link there. With `shown` (a list), the time from F2 until the
-        caption names the file and the document box's pixels have changed is appended to it."""
+        caption names the file and, after that, the document box's pixels differ from the empty
+        box's is appended to it."""
         work = self.tmp / "kardo-work"
         work.mkdir(exist_ok=True)
         link = work / text.name
@@ -683,7 +684,10 @@ class Bench:
             while (t_title is None or t_pixels is None) and time.monotonic() < deadline:
                 if t_title is None and self.screen.title(w) == title:
                     t_title = time.monotonic()
-                if t_pixels is None and self.screen.region(w, box) != empty:
+                # The text, read after the caption names the file: what the box shows while
+                # the file is being read does not count.
+                if (t_title is not None and t_pixels is None
+                        and self.screen.region(w, box) != empty):
                     t_pixels = time.monotonic()
                 time.sleep(0.001)
             if t_title is None or t_pixels is None:
