@@ -991,7 +991,7 @@ class Bench:
         memory.append(p.vmhwm_mib())
         p.stop()
         return {"shown": shown, "answered": answered, "after_edit": after, "floor": floor,
-                "memory": max(memory)}
+                "open_memory": max(memory[:-1]), "memory": memory[-1]}
 
     # Save ------------------------------------------------------------------------------------
 
@@ -1341,7 +1341,7 @@ def loads(r):
 def key_rows(results):
     rows = ["| text | program | typed at the end: median / 95th pct | at the start | in the middle"
             " | floor (Shift alone) | first 10 s after the first edit: median / 95th pct / max"
-            " | held keys at 200/s: CPU a key; answered after the last | load average |",
+            " | held keys at 200/s: CPU a key; answered after the last | load average (1 min) after each round |",
             "|---|---|---|---|---|---|---|---|---|"]
     for mb, res in results.items():
         for name, r in res.items():
@@ -1356,7 +1356,7 @@ def key_rows(results):
 
 def scroll_rows(results):
     rows = ["| text | program | PageDown: median / 95th pct | a notch of the wheel | the thumb "
-            "dragged, each step | floor (Shift alone) | load average |",
+            "dragged, each step | floor (Shift alone) | load average (1 min) after each round |",
             "|---|---|---|---|---|---|---|"]
     for mb, res in results.items():
         for name, r in res.items():
@@ -1536,7 +1536,7 @@ def run(args, parts):
             res = b.interleaved(("kardo",), args.key_rounds, lambda n: b.long_line(text))["kardo"]
             start, middle, floor = flat(res["start"]), flat(res["middle"]), flat(res["floor"])
             rows += [f"| kardo, one line of {args.line_mb} MB | typed at its start: median / "
-                     "95th pct / max | in its middle | floor (Shift alone) | load average |",
+                     "95th pct / max | in its middle | floor (Shift alone) | load average (1 min) after each round |",
                      "|---|---|---|---|---|",
                      f"| | {spread(start, True)} | {spread(middle, True)} | {spread(floor)} | "
                      f"{loads(res)} |", ""]
@@ -1559,14 +1559,16 @@ def run(args, parts):
             shown = statistics.median(r["shown"])
             after = r["after_edit"]
             rows += [f"| kardo, {args.gig_mb} MB | figure | floor (Shift alone): median / 95th"
-                     " pct | load average |", "|---|---|---|---|",
+                     " pct | load average (1, 5, 15 min) |", "|---|---|---|---|",
                      f"| open, F2 until the caption names the file and the text shows (median of "
                      f"{len(r['shown'])}; {ms(min(r['shown']))}–{ms(max(r['shown']))}) | "
                      f"{ms(shown)} | | {load0} |",
                      f"| open, until it answers a key (median of {len(r['answered'])}) | "
                      + (ms(statistics.median(r["answered"])) if r["answered"] else "") + " | | |",
-                     f"| peak memory (VmHWM) | {r['memory']:.0f} MiB "
-                     f"({r['memory'] * 2 ** 20 / text.stat().st_size:.2f} × the file) | | |",
+                     f"| peak memory (VmHWM) after the open; after the 10 s of typing too | "
+                     f"{r['open_memory']:.0f} MiB "
+                     f"({r['open_memory'] * 2 ** 20 / text.stat().st_size:.2f} × the file); "
+                     f"{r['memory']:.0f} MiB | | |",
                      f"| first 10 s after the first edit: median / 95th pct / max | "
                      f"{spread(after, True)} | {spread(r['floor'])} | {load1} |", ""]
             goals += [f"{args.gig_mb} MB open until shown {ms(shown)}: "
@@ -1582,7 +1584,7 @@ def run(args, parts):
             rows += [f"| Save of {args.save_mb} MB after one typed character | until the file is"
                      " written: median (min–max) | and the window has answered | floor: Shift,"
                      " the file looked at, four pings | the file is the text with the "
-                     "characters typed | load average |", "|---|---|---|---|---|---|"]
+                     "characters typed | load average (1 min) after each round |", "|---|---|---|---|---|---|"]
             for name, r in res.items():
                 written, answered = flat(r["written"]), flat(r["answered"])
                 rows.append(f"| {name} | {ms(statistics.median(written))} ({ms(min(written))}–"
