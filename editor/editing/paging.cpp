@@ -2,6 +2,20 @@
 
 namespace orv::editor::editing {
 
+bool moveLine(EditSession& session, bool down, EditSession::Mode mode, qreal& keptX,
+              const std::function<qreal(qsizetype position)>& caretX,
+              const std::function<qsizetype(qsizetype line, qreal x)>& columnAt) {
+    const document::LineBuffer& buffer = session.buffer();
+    const qsizetype line = session.line();
+    if (down ? line + 1 >= buffer.lineCount() : line == 0)
+        return false;
+    if (keptX < 0)
+        keptX = caretX(session.position());
+    const qsizetype target = down ? line + 1 : line - 1;
+    session.setPosition(buffer.lineStart(target) + columnAt(target, keptX), mode);
+    return true;
+}
+
 void movePage(const PageView& view, bool down, PageY& kept) {
     view.showCaret();
     if (!kept.valid)

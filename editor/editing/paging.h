@@ -1,12 +1,23 @@
 #pragma once
 
+#include "editor/editing/editsession.h"
+
 #include <QtGlobal>
 
 #include <functional>
 
-// The page keys of the document box, without the window: how far the view moves and where the
-// caret goes, over what the view knows of its lines.
+// Up, Down and the page keys of the document box, without the window: where the caret goes
+// and how far the view moves, over what the view knows of its lines.
 namespace orv::editor::editing {
+
+// Up or Down: the caret goes to the line above or below, at the x that it had when a run of
+// Up and Down began (`keptX`, negative when there is none yet: then it is the caret's x now,
+// and kept). Returns false, changing nothing, at the first line (Up) or the last (Down).
+// caretX is the x of the caret at a position, columnAt the column of a line nearest to an x:
+// the view's layout answers both.
+bool moveLine(EditSession& session, bool down, EditSession::Mode mode, qreal& keptX,
+              const std::function<qreal(qsizetype position)>& caretX,
+              const std::function<qsizetype(qsizetype line, qreal x)>& columnAt);
 
 // What the page keys need of the view. Heights and places are in the view's pixels.
 struct PageView {

@@ -139,17 +139,13 @@ void DocumentBox::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::
 }
 
 bool DocumentBox::moveVertically(bool down, Mode mode) {
-    const document::LineBuffer& buffer = m_session->buffer();
-    const qsizetype line = m_session->line();
-    if (down ? line + 1 >= buffer.lineCount() : line == 0)
-        return false;
-    if (m_x < 0)
-        m_x = cursorX(m_session->position());
-    const qsizetype target = down ? line + 1 : line - 1;
+    // The caret's move keeps the x that a run of Up and Down keeps.
     m_keepX = true;
-    m_session->setPosition(buffer.lineStart(target) + columnAtX(target, m_x), mode);
+    const bool moved = editing::moveLine(
+        *m_session, down, mode, m_x, [this](qsizetype position) { return cursorX(position); },
+        [this](qsizetype line, qreal x) { return columnAtX(line, x); });
     m_keepX = false;
-    return true;
+    return moved;
 }
 
 void DocumentBox::pageUpDown(bool down, Mode mode) {

@@ -59,10 +59,52 @@ public:
 
 } // namespace
 
-// The page keys without a window, on lines of one height.
+// Up, Down and the page keys without a window, on lines of one height.
 class TestPaging : public QObject {
     Q_OBJECT
 private slots:
+    // Up and Down on a view whose characters are all 10 pixels wide: the caret keeps the x of
+    // the run's first key across a short line, and stays at the first and last lines.
+    void upAndDown_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("keys"); // D Down, U Up, S Shift+Down
+        QTest::addColumn<int>("positionAfter");
+        QTest::addColumn<int>("anchorAfter");
+        QTest::addColumn<bool>("lastMoved");
+        // abc / x / abcdef, with CR LF: lines start at 0, 5 and 8.
+        QTest::newRow("Down keeps the x across a short line") << 2 << "DD" << 10 << 10 << true;
+        QTest::newRow("and Up comes back to it") << 2 << "DDUU" << 2 << 2 << true;
+        QTest::newRow("Up on the first line does nothing") << 2 << "U" << 2 << 2 << false;
+        QTest::newRow("Down on the last line does nothing") << 11 << "D" << 11 << 11 << false;
+        QTest::newRow("Shift+Down selects") << 1 << "S" << 6 << 1 << true;
+    }
+    void upAndDown() {
+        QFETCH(int, position);
+        QFETCH(QString, keys);
+        QFETCH(int, positionAfter);
+        QFETCH(int, anchorAfter);
+        QFETCH(bool, lastMoved);
+        EditSession session;
+        session.setText(QStringLiteral("abc\r\nx\r\nabcdef"));
+        session.setPosition(position);
+        const auto caretX = [&](qsizetype at) {
+            return qreal(at - session.buffer().lineStart(session.buffer().lineOf(at))) * 10;
+        };
+        const auto columnAt = [&](qsizetype line, qreal x) {
+            return std::min(qsizetype(x / 10 + 0.5), session.buffer().line(line).size());
+        };
+        qreal keptX = -1;
+        bool moved = false;
+        for (const QChar key : keys) {
+            const auto mode =
+                key == u'S' ? EditSession::Mode::KeepAnchor : EditSession::Mode::MoveAnchor;
+            moved = moveLine(session, key != u'U', mode, keptX, caretX, columnAt);
+        }
+        QCOMPARE(session.position(), qsizetype(positionAfter));
+        QCOMPARE(session.anchor(), qsizetype(anchorAfter));
+        QCOMPARE(moved, lastMoved);
+    }
+
     void pageKeys_data() {
         QTest::addColumn<int>("top");
         QTest::addColumn<int>("caret");
