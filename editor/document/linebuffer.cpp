@@ -86,11 +86,9 @@ const char16_t* chars(QStringView s) {
     return reinterpret_cast<const char16_t*>(s.data());
 }
 
-QString concat(QStringView a, QStringView b) {
-    QString s;
-    s.reserve(a.size() + b.size());
-    s.append(a).append(b);
-    return s;
+bool hasBreak(QStringView s) {
+    const char16_t* begin = chars(s);
+    return findBreak(begin, begin + s.size()) != begin + s.size();
 }
 
 } // namespace
@@ -104,16 +102,16 @@ LineBuffer::Line LineBuffer::Line::view(qsizetype offset, qsizetype length, Line
     return line;
 }
 
-LineBuffer::Line LineBuffer::Line::owned(QString text, LineEnd end) {
+LineBuffer::Line LineBuffer::Line::owned(LineText text, LineEnd end) {
     Line line;
-    line.m_data = reinterpret_cast<quintptr>(new QString(std::move(text)));
+    line.m_data = reinterpret_cast<quintptr>(new LineText(std::move(text)));
     line.m_bits = kOwned | quint64(end);
     return line;
 }
 
 LineBuffer::Line::Line(const Line& other) : m_data(other.m_data), m_bits(other.m_bits) {
     if (isOwned())
-        m_data = reinterpret_cast<quintptr>(new QString(*other.own()));
+        m_data = reinterpret_cast<quintptr>(new LineText(*other.own()));
 }
 
 LineBuffer::Line& LineBuffer::Line::operator=(const Line& other) {
@@ -145,8 +143,10 @@ void LineBuffer::Line::release() {
 }
 
 QStringView LineBuffer::Line::content(const QString& base) const {
-    if (isOwned())
-        return QStringView(*own());
+    if (isOwned()) {
+        Q_ASSERT(own()->isFlat());
+        return own()->flat();
+    }
     return QStringView(base).sliced(offset(), length());
 }
 
@@ -162,9 +162,10 @@ void LineBuffer::Line::setView(qsizetype offset, qsizetype length) {
 
 // ---- construction
 
-LineBuffer::LineBuffer(int blockSize) : LineBuffer(QString(), blockSize) {}
+LineBuffer::LineBuffer(int blockSize, int chunk) : LineBuffer(QString(), blockSize, chunk) {}
 
-LineBuffer::LineBuffer(QString text, int blockSize) : m_blockSize(std::max(blockSize, 1)) {
+LineBuffer::LineBuffer(QString text, int blockSize, int chunk)
+    : m_blockSize(std::max(blockSize, 1)), m_chunk(std::max(chunk, 1)) {
     setText(std::move(text));
 }
 
@@ -183,6 +184,7 @@ int LineBuffer::lineEndLength(LineEnd end) {
 
 void LineBuffer::setText(QString text, std::shared_ptr<const textfile::KeptBytes> kept) {
     m_blocks.clear();
+    m_joined.clear();
     m_base = std::move(text);
     m_kept = std::move(kept);
     m_length = m_base.size();
@@ -248,13 +250,15 @@ void LineBuffer::noteWholeChange() {
     m_lastChange = {m_lastChange.revision + 1, true, 0, -1, 0};
 }
 
-LineBuffer::ChangeNote::ChangeNote(LineBuffer& buffer, qsizetype from, qsizetype to)
+LineBuffer::ChangeNote::ChangeNote(LineBuffer& buffer, qsizetype from, qsizetype to,
+                                   qsizetype added)
     : m_buffer(buffer), m_first(buffer.lineOf(from)), m_last(buffer.lineOf(to)),
-      m_lines(buffer.m_lineCount) {}
+      m_lines(buffer.m_lineCount), m_position(from), m_removed(to - from), m_added(added) {}
 
 LineBuffer::ChangeNote::~ChangeNote() {
-    m_buffer.m_lastChange = {m_buffer.m_lastChange.revision + 1, false, m_first, m_last,
-                             m_buffer.m_lineCount - m_lines};
+    m_buffer.m_joined.clear();
+    m_buffer.m_lastChange = {m_buffer.m_lastChange.revision + 1, false,      m_first,   m_last,
+                             m_buffer.m_lineCount - m_lines,     m_position, m_removed, m_added};
 }
 
 void LineBuffer::scanLines(qsizetype from, qsizetype to, bool last, std::vector<Block>& blocks,
@@ -397,7 +401,51 @@ qsizetype LineBuffer::blockCount() const {
 QStringView LineBuffer::line(qsizetype line) const {
     Q_ASSERT(line >= 0 && line < m_lineCount);
     line = std::clamp<qsizetype>(line, 0, m_lineCount - 1);
-    return lineAt(findLine(line)).content(m_base);
+    const Line& l = lineAt(findLine(line));
+    if (l.isFlat())
+        return l.content(m_base);
+    QString& joined = m_joined[line];
+    if (joined.size() != l.length())
+        joined = l.own()->toString();
+    return joined;
+}
+
+qsizetype LineBuffer::lineLength(qsizetype line) const {
+    Q_ASSERT(line >= 0 && line < m_lineCount);
+    line = std::clamp<qsizetype>(line, 0, m_lineCount - 1);
+    return lineAt(findLine(line)).length();
+}
+
+LineBuffer::LinePart LineBuffer::linePart(qsizetype line, qsizetype column, qsizetype reach) const {
+    Q_ASSERT(line >= 0 && line < m_lineCount);
+    line = std::clamp<qsizetype>(line, 0, m_lineCount - 1);
+    const Line& l = lineAt(findLine(line));
+    const qsizetype from = std::clamp<qsizetype>(column - reach, 0, l.length());
+    const qsizetype to = std::clamp<qsizetype>(column + reach, from, l.length());
+    LinePart part{from, {}};
+    if (l.isFlat()) {
+        part.text = l.content(m_base).sliced(from, to - from).toString();
+    } else {
+        part.text.reserve(to - from);
+        l.own()->appendTo(part.text, from, to - from);
+    }
+    return part;
+}
+
+void LineBuffer::appendLine(QString& out, const Line& l) const {
+    if (l.isFlat())
+        out.append(l.content(m_base));
+    else
+        l.own()->appendTo(out, 0, l.length());
+}
+
+LineText LineBuffer::ownText(const Line& l, qsizetype from, qsizetype count) const {
+    if (l.isFlat())
+        return LineText({l.content(m_base).sliced(from, count)}, m_chunk);
+    QString s;
+    s.reserve(count);
+    l.own()->appendTo(s, from, count);
+    return LineText(std::move(s), m_chunk);
 }
 
 LineEnd LineBuffer::lineEnd(qsizetype line) const {
@@ -456,7 +504,7 @@ template <class Piece> void LineBuffer::forEachPiece(qsizetype line, Piece piece
             const Line& l = lines[i];
             const QStringView end = endChars(l.end());
             if (l.isOwned()) {
-                if (!flush() || !give(*l.own()) || !give(end))
+                if (!flush() || !l.own()->forEachChunk(give) || !give(end))
                     return;
                 continue;
             }
@@ -585,7 +633,7 @@ void LineBuffer::insert(qsizetype position, QStringView text) {
     position = std::clamp<qsizetype>(position, 0, m_length);
     if (text.isEmpty())
         return;
-    const ChangeNote note(*this, position, position);
+    const ChangeNote note(*this, position, position, text.size());
     const Where where = findPosition(position);
     Line& l = lineAt(where);
     const qsizetype column = position - where.start;
@@ -597,10 +645,8 @@ void LineBuffer::insert(qsizetype position, QStringView text) {
             l.own()->insert(column, text);
         } else {
             const QStringView old = l.content(m_base);
-            QString own;
-            own.reserve(old.size() + text.size());
-            own.append(old.first(column)).append(text).append(old.sliced(column));
-            l = Line::owned(std::move(own), l.end());
+            l = Line::owned(LineText({old.first(column), text, old.sliced(column)}, m_chunk),
+                            l.end());
         }
         recount(where.block);
         m_length += text.size();
@@ -641,33 +687,37 @@ bool LineBuffer::insertLines(const Where& where, qsizetype column, QStringView t
     // the longer part, changed in place.
     Line first, last;
     if (l.isOwned()) {
-        QString* own = l.own();
-        const QStringView content(*own);
-        if (column >= length - column) {
-            last = Line::owned(concat(tail, content.sliced(column)), end);
-            own->truncate(column);
-            own->append(head);
+        // A long line's chunks are moved apart, not copied; a flat line's shorter part is
+        // copied.
+        LineText* own = l.own();
+        if (!own->isFlat() || column >= length - column) {
+            LineText rest = own->split(column);
+            rest.insert(0, tail);
+            own->insert(own->size(), head);
+            last = Line::owned(std::move(rest), end);
             first = std::move(l);
             first.setEnd(headEnd);
         } else {
-            first = Line::owned(concat(content.first(column), head), headEnd);
+            const QStringView content = own->flat();
+            first = Line::owned(LineText({content.first(column), head}, m_chunk), headEnd);
             own->remove(0, column);
-            own->prepend(tail);
+            own->insert(0, tail);
             last = std::move(l);
         }
     } else {
         const QStringView content = l.content(m_base);
-        first = head.isEmpty() ? Line::view(l.offset(), column, headEnd)
-                               : Line::owned(concat(content.first(column), head), headEnd);
+        first = head.isEmpty()
+                    ? Line::view(l.offset(), column, headEnd)
+                    : Line::owned(LineText({content.first(column), head}, m_chunk), headEnd);
         last = tail.isEmpty() ? Line::view(l.offset() + column, length - column, end)
-                              : Line::owned(concat(tail, content.sliced(column)), end);
+                              : Line::owned(LineText({tail, content.sliced(column)}, m_chunk), end);
     }
     std::vector<Line> lines;
     lines.reserve(pieces.size());
     lines.push_back(std::move(first));
     for (size_t i = 1; i + 1 < pieces.size(); ++i)
-        lines.push_back(
-            Line::owned(text.sliced(pieces[i].start, pieces[i].length).toString(), pieces[i].end));
+        lines.push_back(Line::owned(
+            LineText({text.sliced(pieces[i].start, pieces[i].length)}, m_chunk), pieces[i].end));
     lines.push_back(std::move(last));
     m_length += text.size();
     m_pristine = false;
@@ -681,7 +731,7 @@ void LineBuffer::remove(qsizetype position, qsizetype count) {
     count = std::clamp<qsizetype>(count, 0, m_length - position);
     if (count == 0)
         return;
-    const ChangeNote note(*this, position, position + count);
+    const ChangeNote note(*this, position, position + count, 0);
     removeChars(position, count);
     // Most of the given string removed: the rest gets strings of its own and the given string
     // goes, instead of being held for a few lines that look into it.
@@ -694,7 +744,7 @@ void LineBuffer::releaseBase() {
         Block& block = own(b);
         for (Line& l : block.lines) {
             if (!l.isOwned())
-                l = Line::owned(l.content(m_base).toString(), l.end());
+                l = Line::owned(LineText({l.content(m_base)}, m_chunk), l.end());
         }
         block.baseStart = -1;
     }
@@ -721,10 +771,8 @@ void LineBuffer::removeChars(qsizetype position, qsizetype count) {
             l.setView(l.offset(), length - count);
         } else {
             const QStringView old = l.content(m_base);
-            QString own;
-            own.reserve(length - count);
-            own.append(old.first(column)).append(old.sliced(column + count));
-            l = Line::owned(std::move(own), l.end());
+            l = Line::owned(LineText({old.first(column), old.sliced(column + count)}, m_chunk),
+                            l.end());
         }
         recount(where.block);
         m_length -= count;
@@ -752,25 +800,33 @@ bool LineBuffer::joinLines(const Where& where, qsizetype column, qsizetype count
         endBefore(where) == LineEnd::Cr)
         return false;
 
-    // An edited line's own string takes the other part in, the longer part's where both
-    // have one, so that Enter and BackSpace in a long line copy its shorter part only.
-    const QStringView head = a.content(m_base).first(column);
-    const QStringView rest = last.content(m_base).sliced(lastColumn);
+    // An edited line's own text takes the other part in, the longer part's where both have
+    // one, so that Enter and BackSpace in a long line copy its shorter part only (a long
+    // line's chunks are moved, not copied).
+    const qsizetype restSize = last.length() - lastColumn;
     Line joined;
-    if (a.isOwned() && (column >= rest.size() || !last.isOwned())) {
+    if (a.isOwned() && (column >= restSize || !last.isOwned())) {
+        LineText rest =
+            last.isOwned() ? last.own()->split(lastColumn) : ownText(last, lastColumn, restSize);
         a.own()->truncate(column);
-        a.own()->append(rest);
+        a.own()->append(std::move(rest));
         joined = std::move(a);
     } else if (last.isOwned()) {
-        last.own()->remove(0, lastColumn);
-        last.own()->prepend(head);
+        LineText* own = last.own();
+        own->remove(0, lastColumn);
+        LineText head = ownText(a, 0, column);
+        head.append(std::move(*own));
+        *own = std::move(head);
         joined = std::move(last);
-    } else if (rest.isEmpty()) {
+    } else if (restSize == 0) {
         joined = Line::view(a.offset(), column, end);
     } else if (column == 0) {
-        joined = Line::view(last.offset() + lastColumn, rest.size(), end);
+        joined = Line::view(last.offset() + lastColumn, restSize, end);
     } else {
-        joined = Line::owned(concat(head, rest), end);
+        joined = Line::owned(
+            LineText({a.content(m_base).first(column), last.content(m_base).sliced(lastColumn)},
+                     m_chunk),
+            end);
     }
     joined.setEnd(end);
     std::vector<Line> lines;
@@ -807,7 +863,8 @@ void LineBuffer::replaceRange(qsizetype position, qsizetype count, QStringView t
             break;
         ++last;
         const Line& next = lineAt(findLine(last));
-        region.append(next.content(m_base)).append(endChars(next.end()));
+        appendLine(region, next);
+        region.append(endChars(next.end()));
     }
     const bool toTheEnd = last == m_lineCount - 1;
 
@@ -818,7 +875,7 @@ void LineBuffer::replaceRange(qsizetype position, qsizetype count, QStringView t
             Q_ASSERT(length == 0);
             return;
         }
-        lines.push_back(Line::owned(QStringView(begin + start, length).toString(), end));
+        lines.push_back(Line::owned(LineText({QStringView(begin + start, length)}, m_chunk), end));
     });
     m_length += text.size() - count;
     m_pristine = false;
@@ -867,7 +924,7 @@ LineBuffer::Block& LineBuffer::own(size_t block) {
 }
 
 std::shared_ptr<const LineBuffer> LineBuffer::snapshot() const {
-    auto copy = std::make_shared<LineBuffer>(m_blockSize);
+    auto copy = std::make_shared<LineBuffer>(m_blockSize, m_chunk);
     copy->m_base = m_base;
     copy->m_kept = m_kept;
     copy->m_blocks = m_blocks;
@@ -1004,12 +1061,16 @@ bool LineBuffer::checkConsistency() const {
         for (const Line& l : block.lines) {
             if (!l.isOwned() && (l.offset() < 0 || l.offset() + l.length() > m_base.size()))
                 return false;
-            const QStringView content = l.content(m_base);
-            const char16_t* begin = chars(content);
-            if (findBreak(begin, begin + content.size()) != begin + content.size())
+            if (l.isOwned() && (!l.own()->checkConsistency() || l.own()->chunkSize() != m_chunk))
+                return false;
+            const bool noBreak =
+                !l.isOwned()
+                    ? !hasBreak(l.content(m_base))
+                    : l.own()->forEachChunk([](QStringView chunk) { return !hasBreak(chunk); });
+            if (!noBreak)
                 return false;
             // A lone CR followed by an LF would be one CR LF.
-            if (previous == LineEnd::Cr && content.isEmpty() && l.end() == LineEnd::Lf)
+            if (previous == LineEnd::Cr && l.length() == 0 && l.end() == LineEnd::Lf)
                 return false;
             if (previous == LineEnd::None)
                 return false;

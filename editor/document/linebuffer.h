@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/textfile/textfile.h"
+#include "editor/document/linetext.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace orv::editor::document {
@@ -22,13 +24,17 @@ enum class LineEnd : quint8 {
 // [first, last] of the text before the edit became lines [first, last + delta] of the text
 // after it, and every line after `last` moved by `delta`. The lines before `first` kept their
 // characters (a line end at their end may have changed: a CR and an LF that met). A change of
-// the whole text (setText) has `whole` set and no lines.
+// the whole text (setText) has `whole` set and no lines. The edit itself: `removed` characters
+// at `position` gave way to `added` ones.
 struct LineChange {
     quint64 revision = 0;
     bool whole = true;
     qsizetype first = 0;
     qsizetype last = -1;
     qsizetype delta = 0;
+    qsizetype position = 0;
+    qsizetype removed = 0;
+    qsizetype added = 0;
 };
 
 // The document's text as lines, kept in blocks of lines that split and merge as edits go.
@@ -58,9 +64,12 @@ public:
     // texts.
     static constexpr int kDefaultBlockSize = 64;
 
-    explicit LineBuffer(int blockSize = kDefaultBlockSize);
+    // `chunk`: the characters of a long edited line are kept in chunks of about this many
+    // (LineText); tests set it small so that chunk boundaries fall inside short lines.
+    explicit LineBuffer(int blockSize = kDefaultBlockSize, int chunk = LineText::kDefaultChunk);
     // Lines of `text`, found in one pass over it.
-    explicit LineBuffer(QString text, int blockSize = kDefaultBlockSize);
+    explicit LineBuffer(QString text, int blockSize = kDefaultBlockSize,
+                        int chunk = LineText::kDefaultChunk);
 
     // Replaces the whole text (one pass, no copy of the characters). `kept`, when given, are
     // the bytes kept for `text` by ReadTextFile: lines left unedited are written with them.
@@ -75,8 +84,19 @@ public:
 
     // At least 1.
     qsizetype lineCount() const;
-    // The characters of line `line`, without its end. Valid until the next edit.
+    // The characters of line `line`, without its end. Valid until the next edit. A long edited
+    // line is kept in chunks, which this puts together once after each edit (the time of a
+    // copy of the line): where only a part of a line is needed, lineLength() and linePart()
+    // cost the same on a line of any length.
     QStringView line(qsizetype line) const;
+    qsizetype lineLength(qsizetype line) const;
+    // The characters of `line` within `reach` of `column` ([column - reach, column + reach),
+    // within the line), and the column of the first of them.
+    struct LinePart {
+        qsizetype from = 0;
+        QString text;
+    };
+    LinePart linePart(qsizetype line, qsizetype column, qsizetype reach) const;
     LineEnd lineEnd(qsizetype line) const;
     // The length of the line's end: 2 for CR LF, 1 for LF or CR, 0 for the last line.
     static int lineEndLength(LineEnd end);
@@ -146,7 +166,7 @@ private:
     public:
         Line() = default;
         static Line view(qsizetype offset, qsizetype length, LineEnd end);
-        static Line owned(QString text, LineEnd end);
+        static Line owned(LineText text, LineEnd end);
         Line(const Line& other);
         Line& operator=(const Line& other);
         Line(Line&& other) noexcept : m_data(other.m_data), m_bits(other.m_bits) {
@@ -162,15 +182,17 @@ private:
         // Valid for a view only.
         qsizetype offset() const { return qsizetype(m_data); }
         // Valid for an owned line only.
-        QString* own() const { return reinterpret_cast<QString*>(m_data); }
+        LineText* own() const { return reinterpret_cast<LineText*>(m_data); }
+        // The characters of a view or of a flat owned line (LineText::isFlat()).
         QStringView content(const QString& base) const;
+        bool isFlat() const { return !isOwned() || own()->isFlat(); }
         void setView(qsizetype offset, qsizetype length);
         void setEnd(LineEnd end);
 
     private:
         static constexpr quint64 kEndMask = 3, kOwned = 4;
         void release();
-        quintptr m_data = 0; // the offset into m_base, or the QString* of an owned line
+        quintptr m_data = 0; // the offset into m_base, or the LineText* of an owned line
         quint64 m_bits = 0;  // length << 3 (views only) | kOwned | the LineEnd
     };
 
@@ -242,7 +264,7 @@ private:
     // the lines that held them before it, and the line count's change once it is done.
     class ChangeNote {
     public:
-        ChangeNote(LineBuffer& buffer, qsizetype from, qsizetype to);
+        ChangeNote(LineBuffer& buffer, qsizetype from, qsizetype to, qsizetype added);
         ~ChangeNote();
 
     private:
@@ -250,11 +272,20 @@ private:
         qsizetype m_first;
         qsizetype m_last;
         qsizetype m_lines;
+        qsizetype m_position;
+        qsizetype m_removed;
+        qsizetype m_added;
     };
     void noteWholeChange();
 
+    // The characters of a line, appended to `out`.
+    void appendLine(QString& out, const Line& l) const;
+    // The characters [from, from + count) of a line, as an edited line's own text.
+    LineText ownText(const Line& l, qsizetype from, qsizetype count) const;
+
     LineChange m_lastChange;
     int m_blockSize;
+    int m_chunk;
     QString m_base;
     std::shared_ptr<const textfile::KeptBytes> m_kept; // for m_base
     // Shared with snapshots; a block is changed only while this buffer holds it alone.
@@ -267,6 +298,8 @@ private:
     // edit.
     mutable std::vector<Start> m_starts;
     mutable size_t m_validStarts = 1;
+    // The long lines in chunks that line() put together since the last edit, by line.
+    mutable std::unordered_map<qsizetype, QString> m_joined;
 };
 
 // A buffer's text as pieces for textfile::WriteTextFile, its unedited lines with their kept

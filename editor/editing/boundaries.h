@@ -36,6 +36,11 @@ struct WordSpan {
 };
 WordSpan wordAt(QStringView line, qsizetype position);
 
+// How far around a place its character, word or sentence is looked for: on a line longer
+// than this either side, the stops are found within that reach (a word longer than it ends at
+// its edge), so that a move or a query costs the same on a line of any length.
+inline constexpr qsizetype kReach = 32768;
+
 // A character of the ASCII range that ends a word on its own (its punctuation).
 bool isWordSeparator(QChar c);
 bool isBlank(QChar c);

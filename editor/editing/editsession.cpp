@@ -65,7 +65,7 @@ QString EditSession::selectedText() const {
 qsizetype EditSession::snap(qsizetype position) const {
     position = std::clamp<qsizetype>(position, 0, m_buffer->length());
     const qsizetype line = m_buffer->lineOf(position);
-    const qsizetype end = m_buffer->lineStart(line) + m_buffer->line(line).size();
+    const qsizetype end = m_buffer->lineStart(line) + m_buffer->lineLength(line);
     if (position > end &&
         position < end + document::LineBuffer::lineEndLength(m_buffer->lineEnd(line)))
         return end;
@@ -92,29 +92,33 @@ void EditSession::setSelection(qsizetype anchor, qsizetype position) {
 qsizetype EditSession::target(Move move, qsizetype from) const {
     const qsizetype line = m_buffer->lineOf(from);
     const qsizetype start = m_buffer->lineStart(line);
-    const QStringView text = m_buffer->line(line);
     const qsizetype column = from - start;
-    const qsizetype end = start + text.size();
+    const qsizetype end = start + m_buffer->lineLength(line);
+    // The stops are looked for within kReach of the place (the whole of an ordinary line).
+    const document::LineBuffer::LinePart part = m_buffer->linePart(line, column, kReach);
+    const QStringView text = part.text;
+    const qsizetype partStart = start + part.from;
+    const qsizetype partColumn = column - part.from;
     const bool lastLine = line + 1 == m_buffer->lineCount();
     switch (move) {
     case Move::NextCharacter:
         if (from == end)
             return lastLine ? from : m_buffer->lineStart(line + 1);
-        return start + nextCharacter(text, column);
+        return partStart + nextCharacter(text, partColumn);
     case Move::PreviousCharacter:
         if (from == start)
             return line == 0 ? from
-                             : m_buffer->lineStart(line - 1) + m_buffer->line(line - 1).size();
-        return start + previousCharacter(text, column);
+                             : m_buffer->lineStart(line - 1) + m_buffer->lineLength(line - 1);
+        return partStart + previousCharacter(text, partColumn);
     case Move::NextWord:
         if (from == end)
             return lastLine ? from : m_buffer->lineStart(line + 1);
-        return start + nextWord(text, column);
+        return partStart + nextWord(text, partColumn);
     case Move::PreviousWord:
         if (from == start)
             return line == 0 ? from
-                             : m_buffer->lineStart(line - 1) + m_buffer->line(line - 1).size();
-        return start + previousWord(text, column);
+                             : m_buffer->lineStart(line - 1) + m_buffer->lineLength(line - 1);
+        return partStart + previousWord(text, partColumn);
     case Move::StartOfLine:
         return start;
     case Move::EndOfLine:
@@ -196,10 +200,13 @@ void EditSession::deletePreviousCharacter() {
     const qsizetype line = m_buffer->lineOf(m_position);
     const qsizetype start = m_buffer->lineStart(line);
     qsizetype from;
-    if (m_position == start)
-        from = m_buffer->lineStart(line - 1) + m_buffer->line(line - 1).size();
-    else
-        from = start + previousCodePoint(m_buffer->line(line), m_position - start);
+    if (m_position == start) {
+        from = m_buffer->lineStart(line - 1) + m_buffer->lineLength(line - 1);
+    } else {
+        // A code point is at most the two characters before the caret.
+        const document::LineBuffer::LinePart part = m_buffer->linePart(line, m_position - start, 2);
+        from = start + part.from + previousCodePoint(part.text, m_position - start - part.from);
+    }
     removeRecorded(from, m_position - from, false);
     setCursor(from, from);
 }

@@ -78,7 +78,7 @@ Gestures::Result Gestures::doubleClick(const Point& point) {
     m_mightStartDrag = false;
     // The line of a triple click before stays for a Shift+click, as in the stock box.
     m_session->setPosition(point.position);
-    if (!m_session->buffer().line(m_session->line()).isEmpty()) {
+    if (m_session->buffer().lineLength(m_session->line()) > 0) {
         selectWordAt(point.position);
         result.forgetPageY = true;
     }
@@ -141,8 +141,10 @@ void Gestures::selectWordAt(qsizetype position) {
     // As a text cursor selects the word under it: to the word's start, then to its end.
     const document::LineBuffer& buffer = m_session->buffer();
     const qsizetype line = buffer.lineOf(position);
-    const qsizetype start = buffer.lineStart(line);
-    const WordSpan word = wordAt(buffer.line(line), position - start);
+    const qsizetype lineStart = buffer.lineStart(line);
+    const document::LineBuffer::LinePart part = buffer.linePart(line, position - lineStart, kReach);
+    const qsizetype start = lineStart + part.from;
+    const WordSpan word = wordAt(part.text, position - start);
     m_session->setSelection(start + word.start, start + word.end);
 }
 
@@ -154,13 +156,15 @@ void Gestures::extendWordwise(qsizetype position, qreal x, Result& result) {
     }
     const document::LineBuffer& buffer = m_session->buffer();
     const qsizetype line = buffer.lineOf(position);
-    const qsizetype start = buffer.lineStart(line);
-    const QStringView text = buffer.line(line);
+    const qsizetype lineStart = buffer.lineStart(line);
     // As in the stock box, the selection grows only to a word whose start the caret can move
     // back to: not at the very start of a line, nor at its end after a blank or punctuation;
     // and only while the pointer is over that word.
-    if (position == start)
+    if (position == lineStart)
         return;
+    const document::LineBuffer::LinePart part = buffer.linePart(line, position - lineStart, kReach);
+    const QStringView text = part.text;
+    const qsizetype start = lineStart + part.from;
     const qsizetype wordStart = startOfWord(text, position - start);
     if (wordStart < 0)
         return;

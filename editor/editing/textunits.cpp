@@ -10,42 +10,30 @@ namespace orv::editor::editing {
 
 namespace {
 
-// The line that holds an offset: its number, the offset of its first character, its
-// characters, and whether it is the last line.
+// The line that holds an offset: the offset of its first character, its length, its
+// characters within kReach of the offset's column, and whether it is the last line.
 struct LineAt {
     qsizetype start;
-    QStringView text;
+    qsizetype length;
+    document::LineBuffer::LinePart part;
     bool last;
 };
 
 LineAt lineAt(const document::LineBuffer& buffer, qsizetype offset) {
     const qsizetype line = buffer.lineOf(buffer.positionFromLf(offset));
-    return {buffer.lfPosition(buffer.lineStart(line)), buffer.line(line),
+    const qsizetype start = buffer.lfPosition(buffer.lineStart(line));
+    return {start, buffer.lineLength(line), buffer.linePart(line, offset - start, kReach),
             line + 1 == buffer.lineCount()};
 }
 
-// The part of a line within kReach of `column`, and where it begins.
-struct Window {
-    qsizetype from;
-    QStringView text;
-};
-
-Window windowAround(QStringView line, qsizetype column) {
-    const qsizetype from = qMax<qsizetype>(0, column - kReach);
-    const qsizetype to = qMin(line.size(), column + kReach);
-    return {from, line.mid(from, to - from)};
-}
-
-TextSpan word(QStringView line, qsizetype column) {
-    const Window w = windowAround(line, column);
+TextSpan word(const document::LineBuffer::LinePart& w, qsizetype column) {
     const WordSpan span = wordAt(w.text, column - w.from);
     return {w.from + span.start, w.from + span.end};
 }
 
 // As a sentence finder cuts the line: from the sentence start at or before `column` to the
 // next boundary after that start.
-TextSpan sentence(QStringView line, qsizetype column) {
-    const Window w = windowAround(line, column);
+TextSpan sentence(const document::LineBuffer::LinePart& w, qsizetype column) {
     const qsizetype at = column - w.from;
     TextSpan span{w.from, w.from + w.text.size()};
     QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, w.text);
@@ -95,18 +83,19 @@ TextSpan unitAt(const document::LineBuffer& buffer, qsizetype offset, TextUnit u
         return {0, buffer.lfLength()};
     const LineAt line = lineAt(buffer, offset);
     const qsizetype column = offset - line.start;
-    const qsizetype length = line.text.size();
+    const qsizetype length = line.length;
     TextSpan span;
     switch (unit) {
     case TextUnit::Character:
         if (column < length)
-            return {offset, line.start + nextCharacter(line.text, column)};
+            return {offset, line.start + line.part.from +
+                                nextCharacter(line.part.text, column - line.part.from)};
         return {offset, line.last ? offset : offset + 1};
     case TextUnit::Word:
-        span = word(line.text, column);
+        span = word(line.part, column);
         break;
     case TextUnit::Sentence:
-        span = sentence(line.text, column);
+        span = sentence(line.part, column);
         break;
     case TextUnit::Paragraph:
     case TextUnit::Line:

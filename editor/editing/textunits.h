@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/document/linebuffer.h"
+#include "editor/editing/boundaries.h"
 
 namespace orv::editor::editing {
 
@@ -16,9 +17,6 @@ struct TextSpan {
     qsizetype end = 0;
     friend bool operator==(const TextSpan&, const TextSpan&) = default;
 };
-
-// How far around the offset a word or a sentence is looked for on a long line.
-inline constexpr qsizetype kReach = 32768;
 
 // The unit that holds `offset` (0 <= offset <= lfLength()): a character is the grapheme
 // cluster from `offset` (the line end after a line); a word is the word under the offset as a

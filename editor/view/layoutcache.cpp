@@ -34,6 +34,12 @@ LineLayout* LayoutCache::insert(qsizetype line, std::unique_ptr<LineLayout> layo
     return m_entries.front().layout.get();
 }
 
+LineLayout::Reader lineReader(const document::LineBuffer& buffer, qsizetype line) {
+    return [&buffer, line](qsizetype from, qsizetype count) {
+        return buffer.text(buffer.lineStart(line) + from, count);
+    };
+}
+
 void LayoutCache::follow(const document::LineBuffer& buffer) {
     if (m_inStep && buffer.revision() == m_revision)
         return;
@@ -45,8 +51,19 @@ void LayoutCache::follow(const document::LineBuffer& buffer) {
     m_revision = change.revision;
     bool moved = false;
     for (auto entry = m_entries.begin(); entry != m_entries.end();) {
-        if ((entry->line >= change.first && entry->line <= change.last) ||
-            entry->layout->isLong()) {
+        LineLayout& layout = *entry->layout;
+        if (entry->line >= change.first && entry->line <= change.last) {
+            // An edit of a long line's characters alone (its end and the lines around it as
+            // they were) changes a piece of its layout; any other drops the layout.
+            const bool inside =
+                layout.isLong() && change.first == change.last && change.delta == 0 &&
+                buffer.lineLength(entry->line) == layout.length() - change.removed + change.added;
+            const qsizetype column = change.position - buffer.lineStart(entry->line);
+            if (inside && column >= 0 && column + change.removed <= layout.length()) {
+                layout.edit(column, change.removed, change.added);
+                ++entry;
+                continue;
+            }
             m_index.remove(entry->line);
             entry = m_entries.erase(entry);
             continue;
@@ -54,6 +71,8 @@ void LayoutCache::follow(const document::LineBuffer& buffer) {
         if (entry->line > change.last && change.delta != 0) {
             entry->line += change.delta;
             moved = true;
+            if (layout.isLong())
+                layout.setReader(lineReader(buffer, entry->line));
         }
         ++entry;
     }

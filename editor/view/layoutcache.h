@@ -13,6 +13,9 @@ class LineBuffer;
 
 namespace orv::editor::view {
 
+// The characters of line `line` of `buffer` as they are at each read, for a long line's layout.
+LineLayout::Reader lineReader(const document::LineBuffer& buffer, qsizetype line);
+
 // The layouts of the document box's lines that were drawn or asked about, each kept for its
 // line as the text changes around it: an edit drops the layouts of the lines that it changed,
 // and the layouts of the lines after them move with their lines instead of being made again.
@@ -21,8 +24,9 @@ namespace orv::editor::view {
 // The cache follows a line buffer by its revisions: having seen revision n, it can follow
 // revision n + 1 by the buffer's last change; anything else (a whole new text, an edit that it
 // was not shown) drops every layout, so that a layout is never kept for a line that is no
-// longer what it was laid out from. A long line's layout reads the buffer's characters, so it
-// goes at every edit.
+// longer what it was laid out from. A long line's layout reads the buffer's characters (through
+// lineReader()); an edit of its characters alone is handed to it (LineLayout::edit()), so that
+// a key in a long line lays out one piece of it again.
 class LayoutCache {
 public:
     static constexpr int kDefaultCapacity = 512;

@@ -158,6 +158,10 @@ private:
     bool isOwnDrag(const QObject* object) const;
     void setClipboardSelection();
 
+    // The caret's line as an input method is given it: the whole line, or on a line longer
+    // than kSurroundingReach the characters within a sixteenth of that of the caret.
+    document::LineBuffer::LinePart surroundingText() const;
+    static constexpr qsizetype kSurroundingReach = 65536;
     void commitPreedit();
     void restartBlinking();
     void emitSelectionIfChanged();

@@ -42,7 +42,8 @@ void DocumentBox::inputMethodEvent(QInputMethodEvent* event) {
         } else if (a.type == QInputMethodEvent::TextFormat) {
             m_preeditAttributes << a;
         } else if (a.type == QInputMethodEvent::Selection && m_preedit.isEmpty()) {
-            const qsizetype start = m_session->buffer().lineStart(m_session->line());
+            const qsizetype start =
+                m_session->buffer().lineStart(m_session->line()) + surroundingText().from;
             m_session->setSelection(start + a.start, start + a.start + a.length);
         }
     }
@@ -53,10 +54,31 @@ void DocumentBox::inputMethodEvent(QInputMethodEvent* event) {
     event->accept();
 }
 
+document::LineBuffer::LinePart DocumentBox::surroundingText() const {
+    const document::LineBuffer& buffer = m_session->buffer();
+    const qsizetype line = m_session->line();
+    const qsizetype column = m_session->position() - buffer.lineStart(line);
+    if (buffer.lineLength(line) <= kSurroundingReach)
+        return buffer.linePart(line, column, kSurroundingReach);
+    document::LineBuffer::LinePart part = buffer.linePart(line, column, kSurroundingReach / 16);
+    // Not between the halves of a surrogate pair.
+    if (!part.text.isEmpty() && part.text.front().isLowSurrogate()) {
+        part.text.remove(0, 1);
+        ++part.from;
+    }
+    if (!part.text.isEmpty() && part.text.back().isHighSurrogate() &&
+        part.from + part.text.size() > column)
+        part.text.chop(1);
+    return part;
+}
+
 QVariant DocumentBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     const document::LineBuffer& buffer = m_session->buffer();
     const qsizetype line = m_session->line();
-    const qsizetype start = buffer.lineStart(line);
+    const qsizetype lineStart = buffer.lineStart(line);
+    // Positions are given in the text around the caret.
+    const document::LineBuffer::LinePart around = surroundingText();
+    const qsizetype start = lineStart + around.from;
     switch (query) {
     case Qt::ImEnabled:
         return true;
@@ -75,10 +97,10 @@ QVariant DocumentBox::inputMethodQuery(Qt::InputMethodQuery query) const {
         return int(m_session->position() - start);
     case Qt::ImAnchorPosition: {
         const qsizetype anchor = m_session->anchor();
-        return int(qBound<qsizetype>(0, anchor - start, buffer.line(line).size()));
+        return int(qBound<qsizetype>(0, anchor - start, around.text.size()));
     }
     case Qt::ImSurroundingText:
-        return buffer.line(line).toString();
+        return around.text;
     case Qt::ImCurrentSelection:
         return m_session->selectedText();
     case Qt::ImMaximumTextLength:
@@ -86,9 +108,9 @@ QVariant DocumentBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImHints:
         return int(Qt::ImhMultiLine);
     case Qt::ImTextBeforeCursor:
-        return buffer.line(line).left(m_session->position() - start).toString();
+        return around.text.left(m_session->position() - start);
     case Qt::ImTextAfterCursor:
-        return buffer.line(line).mid(m_session->position() - start).toString();
+        return around.text.mid(m_session->position() - start);
     case Qt::ImAbsolutePosition:
         return qlonglong(m_session->position());
     case Qt::ImReadOnly:

@@ -36,8 +36,14 @@ view::LineLayout* DocumentBox::layoutOf(qsizetype line) const {
                 preedit.formats.append({a.start, a.length, format});
         }
     }
-    auto layout = std::make_unique<view::LineLayout>(m_session->buffer().line(line), font(), option,
-                                                     kMargin, std::move(preedit));
+    const document::LineBuffer& buffer = m_session->buffer();
+    const qsizetype length = buffer.lineLength(line);
+    auto layout =
+        length <= view::LineLayout::kLongLine
+            ? std::make_unique<view::LineLayout>(buffer.line(line), font(), option, kMargin,
+                                                 std::move(preedit))
+            : std::make_unique<view::LineLayout>(length, view::lineReader(buffer, line), font(),
+                                                 option, kMargin, std::move(preedit));
     const qreal width = layout->naturalWidth() + 2 * kMargin;
     if (width > m_maxWidth) {
         m_maxWidth = width;
@@ -258,7 +264,7 @@ qsizetype DocumentBox::positionAt(QPointF point) const {
     if (y < 0)
         return start;
     if (naturalHeight(line) <= y)
-        return start + buffer.line(line).size();
+        return start + buffer.lineLength(line);
     return start + columnAtX(line, point.x() + horizontalScrollBar()->value());
 }
 
@@ -348,7 +354,7 @@ void DocumentBox::paintEvent(QPaintEvent* event) {
         }
         const view::LineLayout* layout = layoutOf(line);
         const qsizetype start = buffer.lineStart(line);
-        const qsizetype length = buffer.line(line).size();
+        const qsizetype length = buffer.lineLength(line);
         layout->draw(&painter, QPointF(dx, y), selectionStart - start, selectionEnd - start,
                      selected, clip);
         // A selected line end is shown as a selected space after the line.

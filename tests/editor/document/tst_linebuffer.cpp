@@ -94,6 +94,12 @@ void compareWithModel(const LineBuffer& buffer, const QString& model, QRandomGen
     const QList<ModelLine> lines = modelLines(model);
     QCOMPARE(buffer.lineCount(), lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        QCOMPARE(buffer.lineLength(i), lines[i].text.size());
+        const qsizetype column = random.bounded(lines[i].text.size() + 1);
+        const qsizetype reach = random.bounded(8);
+        const LineBuffer::LinePart part = buffer.linePart(i, column, reach);
+        QCOMPARE(part.from, std::max<qsizetype>(0, column - reach));
+        QCOMPARE(part.text, lines[i].text.mid(part.from, column + reach - part.from));
         QCOMPARE(buffer.line(i).toString(), lines[i].text);
         QCOMPARE(buffer.lineEnd(i), lines[i].end);
         QCOMPARE(buffer.lineStart(i), lines[i].start);
@@ -291,10 +297,21 @@ void TestLineBuffer::edits() {
 
 void TestLineBuffer::randomEdits_data() {
     QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("chunk");
     QTest::addColumn<quint32>("seed");
     for (int blockSize : kBlockSizes) {
         for (quint32 seed : {1u, 2u, 3u, 4u})
-            QTest::addRow("block size %d, seed %u", blockSize, seed) << blockSize << seed;
+            QTest::addRow("block size %d, seed %u", blockSize, seed)
+                << blockSize << LineText::kDefaultChunk << seed;
+    }
+    // Chunks so small that most edited lines are kept in several: chunk boundaries, and the
+    // halves of surrogate pairs, fall everywhere.
+    for (int blockSize : {1, 4, LineBuffer::kDefaultBlockSize}) {
+        for (int chunk : {1, 2, 5}) {
+            for (quint32 seed : {5u, 6u})
+                QTest::addRow("block size %d, chunks of %d, seed %u", blockSize, chunk, seed)
+                    << blockSize << chunk << seed;
+        }
     }
 }
 
@@ -302,10 +319,11 @@ void TestLineBuffer::randomEdits_data() {
 // Snapshots taken on the way keep the text they were taken of, whatever edits follow.
 void TestLineBuffer::randomEdits() {
     QFETCH(int, blockSize);
+    QFETCH(int, chunk);
     QFETCH(quint32, seed);
     QRandomGenerator random(seed);
     QString model = randomText(random, 40);
-    LineBuffer buffer(model, blockSize);
+    LineBuffer buffer(model, blockSize, chunk);
     compareWithModel(buffer, model, random);
     std::vector<std::pair<std::shared_ptr<const LineBuffer>, QString>> snapshots;
     for (int step = 0; step < 400 && !QTest::currentTestFailed(); ++step) {
@@ -367,25 +385,35 @@ void TestLineBuffer::randomEdits() {
 
 void TestLineBuffer::randomEditsOnLongLines_data() {
     QTest::addColumn<int>("blockSize");
-    for (int blockSize : {2, LineBuffer::kDefaultBlockSize})
-        QTest::addRow("block size %d", blockSize) << blockSize;
+    QTest::addColumn<int>("chunk");
+    for (int blockSize : {2, LineBuffer::kDefaultBlockSize}) {
+        for (int chunk : {LineText::kDefaultChunk, 300})
+            QTest::addRow("block size %d, chunks of %d", blockSize, chunk) << blockSize << chunk;
+    }
 }
 
 // Lines long enough that searches look into the given text's runs directly; needles taken
 // around each edit cross the places where a run ends and an edited line begins.
 void TestLineBuffer::randomEditsOnLongLines() {
     QFETCH(int, blockSize);
+    QFETCH(int, chunk);
     QRandomGenerator random(932);
     QString model;
     for (int line = 0; line < 60; ++line) {
-        const int length = int(random.bounded(line % 7 == 0 ? 9000 : 300));
+        // One line longer than the default chunks' limit, so that its edits keep it in chunks.
+        const int length = line == 30 ? 70000 : int(random.bounded(line % 7 == 0 ? 9000 : 300));
         for (int i = 0; i < length; ++i)
             model += QChar(u'a' + char16_t(random.bounded(3)));
         model += line % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral("\n");
     }
-    LineBuffer buffer(model, blockSize);
+    LineBuffer buffer(model, blockSize, chunk);
+    const std::shared_ptr<const LineBuffer> before = buffer.snapshot();
+    const QString given = model;
     for (int step = 0; step < 120 && !QTest::currentTestFailed(); ++step) {
-        const qsizetype position = random.bounded(model.size() + 1);
+        // Every other edit in the long line.
+        const qsizetype position =
+            step % 2 ? std::min(model.size(), buffer.lineStart(30) + random.bounded(70000))
+                     : random.bounded(model.size() + 1);
         if (random.bounded(2)) {
             const QString text = randomText(random, 4);
             model.insert(position, text);
@@ -411,8 +439,19 @@ void TestLineBuffer::randomEditsOnLongLines() {
     QCOMPARE(buffer.lineCount(), lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QCOMPARE(buffer.lineStart(i), lines[i].start);
+        QCOMPARE(buffer.lineLength(i), lines[i].text.size());
+        for (int k = 0; k < 3; ++k) {
+            const qsizetype column = random.bounded(lines[i].text.size() + 1);
+            const qsizetype reach = 1 + random.bounded(9000);
+            const LineBuffer::LinePart part = buffer.linePart(i, column, reach);
+            const qsizetype from = std::max<qsizetype>(0, column - reach);
+            QCOMPARE(part.from, from);
+            QCOMPARE(part.text, lines[i].text.mid(from, column + reach - from));
+        }
         QCOMPARE(buffer.line(i).toString(), lines[i].text);
     }
+    QCOMPARE(before->text(), given);
+    QVERIFY(before->checkConsistency());
 }
 
 // The given text is held once: lines look into it, and the unedited text given back is it.

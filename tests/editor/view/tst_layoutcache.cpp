@@ -2,7 +2,12 @@
 #include "editor/view/layoutcache.h"
 
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QTest>
 
@@ -18,15 +23,23 @@ struct Edit {
     QString inserted;
 };
 
-void apply(LineBuffer& buffer, const Edit& edit) {
-    buffer.remove(edit.position, edit.removed);
-    buffer.insert(edit.position, edit.inserted);
+QTextOption noWrap() {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    return option;
 }
 
 std::unique_ptr<LineLayout> layoutFor(QStringView text) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    return std::make_unique<LineLayout>(text, QFont(), option, 4.0);
+    return std::make_unique<LineLayout>(text, QFont(), noWrap(), 4.0);
+}
+
+// As the box lays a line out: a long one read from the buffer as it is at each read.
+std::unique_ptr<LineLayout> layoutFor(const LineBuffer& buffer, qsizetype line,
+                                      const QFont& font = QFont()) {
+    if (buffer.lineLength(line) <= LineLayout::kLongLine)
+        return layoutFor(buffer.line(line));
+    return std::make_unique<LineLayout>(buffer.lineLength(line), lineReader(buffer, line), font,
+                                        noWrap(), 4.0, LineLayout::Preedit());
 }
 
 // "0>0 2>3": which old line's layout is found at which new line afterwards.
@@ -50,6 +63,7 @@ class TestLayoutCache : public QObject {
 private slots:
     void followsEdits_data();
     void followsEdits();
+    void longLineFollowsEdits();
     void startsAfresh_data();
     void startsAfresh();
     void evictsLeastRecentlyUsed_data();
@@ -75,8 +89,13 @@ void TestLayoutCache::followsEdits_data() {
     row("LF put after a lone CR", "a\rb\nc", {{2, 0, "\n"}}, "0>0 2>2");
     row("text put between CR and LF", "a\r\nb\r\nc", {{2, 0, "x"}}, "1>2 2>3");
     row("removing what parts a CR and an LF", "a\rX\nb", {{2, 1, ""}}, "0>0 2>1");
-    row("a long line goes at any edit", QString(LineLayout::kLongLine + 1, u'x') + "\r\nb\r\nc",
-        {{LineLayout::kLongLine + 6, 0, "y"}}, "1>1");
+    const QString longLine(LineLayout::kLongLine + 1, u'x');
+    row("a long line's layout moves with its line", "a\r\n" + longLine + "\r\nb", {{0, 0, "\r\n"}},
+        "1>2 2>3");
+    row("a long line's layout follows an edit of its characters", "a\r\n" + longLine + "\r\nb",
+        {{100, 0, "yy"}, {3, 1, ""}, {50, 20, "z"}}, "0>0 1>1 2>2");
+    row("a line end typed into a long line drops its layout", longLine + "\r\nb",
+        {{100, 0, "\r\n"}}, "1>2");
 }
 
 // Every line laid out, one edit after the other, each followed: the layouts of the lines that
@@ -94,12 +113,15 @@ void TestLayoutCache::followsEdits() {
         QHash<qsizetype, LineLayout*> before;
         QHash<LineLayout*, QString> madeFrom;
         for (qsizetype line = 0; line < buffer.lineCount(); ++line) {
-            LineLayout* layout = cache.insert(line, layoutFor(buffer.line(line)));
+            LineLayout* layout = cache.insert(line, layoutFor(buffer, line));
             before.insert(line, layout);
             madeFrom.insert(layout, buffer.line(line).toString());
         }
+        // Followed after each change, as the box follows them.
         for (const Edit& edit : edits) {
-            apply(buffer, edit);
+            buffer.remove(edit.position, edit.removed);
+            cache.follow(buffer);
+            buffer.insert(edit.position, edit.inserted);
             cache.follow(buffer);
         }
         QCOMPARE(cache.size(), moves.size());
@@ -107,8 +129,77 @@ void TestLayoutCache::followsEdits() {
             QVERIFY2(cache.contains(to), qPrintable(QStringLiteral("line %1").arg(to)));
             LineLayout* layout = cache.find(to);
             QCOMPARE(layout, before.value(from));
-            QCOMPARE(madeFrom.value(layout), buffer.line(to).toString());
+            // A long line's layout was told of the edits of its characters.
+            if (layout->isLong())
+                QCOMPARE(layout->length(), buffer.lineLength(to));
+            else
+                QCOMPARE(madeFrom.value(layout), buffer.line(to).toString());
         }
+    }
+}
+
+// Random edits of a long line and of the line before it, each followed: what the long line's
+// layout, told of the edits, places and draws around a random column is what a layout made
+// afresh from the edited line places and draws there. Letters of a fixed-pitch font, so that
+// the widths of pieces not laid out are no estimates.
+void TestLayoutCache::longLineFollowsEdits() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QVERIFY(QFontInfo(font).fixedPitch());
+    QRandomGenerator random(21);
+    const auto letters = [&](qsizetype count) {
+        QString text;
+        for (qsizetype i = 0; i < count; ++i)
+            text += QChar(u'a' + char16_t(random.bounded(26)));
+        return text;
+    };
+    LineBuffer buffer(QStringLiteral("x\r\n") + letters(3 * LineLayout::kLongLine) +
+                          QStringLiteral("\r\ny"),
+                      LineBuffer::kDefaultBlockSize, 300);
+    LayoutCache cache;
+    cache.reset(buffer);
+    qsizetype line = 1;
+    LineLayout* const layout = cache.insert(line, layoutFor(buffer, line, font));
+    const auto draw = [&](const LineLayout& l, qreal x) {
+        QImage image(400, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        l.draw(&painter, QPointF(200 - x, 0), 0, 0, QTextCharFormat(), QRectF(image.rect()));
+        return image;
+    };
+    for (int step = 0; step < 80 && !QTest::currentTestFailed(); ++step) {
+        const qsizetype start = buffer.lineStart(line);
+        const qsizetype length = buffer.lineLength(line);
+        const int kind = int(random.bounded(10));
+        if (kind == 0) {
+            // Lines before it come and go: the layout moves with its line.
+            if (line > 1 && random.bounded(2)) {
+                buffer.remove(0, 2);
+                --line;
+            } else {
+                buffer.insert(0, u"\r\n");
+                ++line;
+            }
+        } else if (kind < 6) {
+            const qsizetype column = random.bounded(length + 1);
+            buffer.insert(start + column, letters(1 + random.bounded(kind == 1 ? 3000 : 4)));
+        } else {
+            const qsizetype column = random.bounded(length + 1);
+            const qsizetype count =
+                random.bounded(qMin<qsizetype>(length - column, kind == 6 ? 3000 : 4) + 1);
+            buffer.remove(start + column, count);
+        }
+        cache.follow(buffer);
+        QCOMPARE(cache.find(line), layout);
+        QCOMPARE(layout->length(), buffer.lineLength(line));
+        const auto fresh = layoutFor(buffer, line, font);
+        for (int k = 0; k < 3; ++k) {
+            const qsizetype column = random.bounded(buffer.lineLength(line) + 1);
+            const qreal x = layout->cursorToX(column);
+            QCOMPARE(x, fresh->cursorToX(column));
+            QCOMPARE(layout->xToCursor(x), column);
+            QCOMPARE(draw(*layout, x), draw(*fresh, x));
+        }
+        QCOMPARE(layout->naturalWidth(), fresh->naturalWidth());
     }
 }
 

@@ -67,7 +67,10 @@ struct Pair {
 
 class Run {
 public:
-    Run(Pair& pair, quint32 seed) : m_pair(pair), m_random(seed), m_seed(seed) {
+    // `longLines`: some lines are long enough that the box keeps them in chunks and lays them
+    // out in pieces.
+    Run(Pair& pair, quint32 seed, bool longLines = false)
+        : m_pair(pair), m_random(seed), m_seed(seed), m_longLines(longLines) {
         m_told = QObject::connect(&m_pair.stock, &QPlainTextEdit::cursorPositionChanged,
                                   [this] { m_stockToldMove = true; });
     }
@@ -82,6 +85,8 @@ public:
             if (i > 0)
                 text += m_random.bounded(8) == 0 ? QStringLiteral("\n") : QStringLiteral("\r\n");
             text += kLines[int(m_random.bounded(kLines.size()))];
+            if (m_longLines && m_random.bounded(3) == 0)
+                text += QStringLiteral("日本語のテキストです").repeated(1700);
         }
         m_pair.box.setText(text);
         m_pair.stock.setPlainText(asParagraphs(text));
@@ -504,6 +509,7 @@ private:
     Pair& m_pair;
     QRandomGenerator m_random;
     quint32 m_seed;
+    bool m_longLines;
     QStringList m_log;
     QString m_mismatch;
     QElapsedTimer m_sinceDoubleClick;
@@ -551,6 +557,7 @@ void TestDifferential::sameAsTheStockBox_data() {
     QTest::addColumn<quint32>("first");
     QTest::addColumn<int>("runs");
     QTest::addColumn<int>("steps");
+    QTest::addColumn<bool>("longLines");
     if (qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_RUNS") ||
         qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_SEED") ||
         qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_STEPS")) {
@@ -565,24 +572,26 @@ void TestDifferential::sameAsTheStockBox_data() {
         const int steps = qEnvironmentVariableIsSet("KARDO_DIFFERENTIAL_STEPS")
                               ? qEnvironmentVariableIntValue("KARDO_DIFFERENTIAL_STEPS")
                               : 120;
-        QTest::newRow("from the environment") << first << runs << steps;
+        QTest::newRow("from the environment") << first << runs << steps << false;
         return;
     }
     // The same sequences on every run, so that a failure is the box's and not the draw's. The
     // sequences of a row follow one another on the same two boxes, as the texts of one session
     // do in the window's box: whatever one leaves behind (a kept word or line, the x of Up and
     // Down, the place of the page keys) meets the next one's new text.
-    QTest::newRow("short sequences") << 1u << 120 << 120;
-    QTest::newRow("long sequences") << 20001u << 12 << 400;
+    QTest::newRow("short sequences") << 1u << 120 << 120 << false;
+    QTest::newRow("long sequences") << 20001u << 12 << 400 << false;
+    QTest::newRow("long lines") << 30001u << 3 << 100 << true;
 }
 
 void TestDifferential::sameAsTheStockBox() {
     QFETCH(quint32, first);
     QFETCH(int, runs);
     QFETCH(int, steps);
+    QFETCH(bool, longLines);
     qInfo("first seed %u, %d sequences of %d steps", first, runs, steps);
     for (int r = 0; r < runs; ++r) {
-        Run run(*m_pair, first + quint32(r));
+        Run run(*m_pair, first + quint32(r), longLines);
         run.start();
         for (int i = 0; i < steps; ++i) {
             if (!run.step())
