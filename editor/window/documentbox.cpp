@@ -99,8 +99,10 @@ void DocumentBox::setText(const QString& text, std::shared_ptr<const textfile::K
     // the place that the page keys keep.
     m_x = -1;
     m_pageYValid = false;
-    m_session->setText(text, std::move(kept));
+    // The width is found again from the lines that the new text's first adjustment lays out
+    // (its last page, as a text document lays it out).
     m_maxWidth = 0;
+    m_session->setText(text, std::move(kept));
     horizontalScrollBar()->setValue(0);
     adjustScrollBars();
     setTopLine(0);

@@ -149,6 +149,12 @@ void DocumentBox::adjustScrollBars(Wider wider) {
     if (m_topLine > vmax)
         m_topLine = vmax;
     vbar->setValue(int(m_topLine));
+    // A long line's layout follows the edits of its characters: the caret's line may have
+    // grown wider since it was laid out.
+    m_layouts.follow(m_session->buffer());
+    if (const view::LineLayout* layout = m_layouts.find(m_session->line());
+        layout && layout->isLong())
+        m_maxWidth = qMax(m_maxWidth, layout->naturalWidth() + 2 * kMargin);
     QScrollBar* hbar = horizontalScrollBar();
     const int hmax = qMax(0, int(m_maxWidth) - viewport()->width());
     if (wider == Wider::Soon && hmax > hbar->maximum()) {

@@ -9,6 +9,7 @@
 #include "editor/window/documentbox.h"
 #include "editor/window/elements.h"
 #include "editor/window/form1.h"
+#include "tests/editor/window/stockbox.h"
 #include "tests/support/paintcounter.h"
 #include "tests/support/testfiles.h"
 
@@ -28,9 +29,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -76,6 +79,8 @@ private slots:
     void longValuesRest();
 
     void openAndSaveThroughThePanel();
+    void horizontalRangeAfterOpen_data();
+    void horizontalRangeAfterOpen();
     void nameWithAFolderPart();
     void rootOfTheTree();
     void failedOpenKeepsDocumentAndCaption_data();
@@ -462,6 +467,43 @@ void TestForm1::openAndSaveThroughThePanel() {
     QCOMPARE(readBytes(path("新規.txt")), QByteArray::fromHex("82a082a20d0a0d0a"));
     QCOMPARE(m_window->windowTitle(), caption("新規.txt"));
     QVERIFY(m_boxes.isEmpty());
+}
+
+void TestForm1::horizontalRangeAfterOpen_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray lines;
+    for (int i = 0; i < 3000; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    for (int i = 0; i < 5; ++i)
+        lines += QByteArray(150 + 20 * i, 'w') + "\r\n";
+    QTest::newRow("the widest lines on the last page") << lines;
+    // 日本 10,000 times: a line that the box keeps and lays out in pieces.
+    QTest::newRow("one long line") << QByteArray::fromHex("93fa967b").repeated(10000);
+}
+
+// Right after Open, the horizontal scroll bar has the stock box's range for the same text: the
+// widest of the lines of the first and the last page, as a text document lays them out, and
+// the whole of a long line.
+void TestForm1::horizontalRangeAfterOpen() {
+    QFETCH(QByteArray, bytes);
+    writeBytes(path("wide.txt"), bytes);
+    openWindow();
+    edit("fbox")->setText(QStringLiteral("wide.txt"));
+    QTest::mouseClick(child<QPushButton>("Command2"), Qt::LeftButton);
+    QTRY_COMPARE(m_window->windowTitle(), caption("wide.txt"));
+    QPlainTextEdit stock;
+    stock.setLineWrapMode(QPlainTextEdit::NoWrap);
+    stock.setFont(box()->font());
+    stock.setHorizontalScrollBarPolicy(box()->horizontalScrollBarPolicy());
+    stock.setVerticalScrollBarPolicy(box()->verticalScrollBarPolicy());
+    stock.resize(box()->size());
+    stock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stock));
+    QCOMPARE(stock.viewport()->size(), box()->viewport()->size());
+    stock.setPlainText(orv::testsupport::asParagraphs(box()->text()));
+    QCoreApplication::processEvents();
+    QVERIFY(stock.horizontalScrollBar()->maximum() > 0);
+    QTRY_COMPARE(box()->horizontalScrollBar()->maximum(), stock.horizontalScrollBar()->maximum());
 }
 
 void TestForm1::nameWithAFolderPart() {
