@@ -17,12 +17,24 @@ scratch=$(mktemp -d)
 installed_here=
 cleanup() {
     if [ -n "$installed_here" ]; then
+        # A stop in the middle of apt-get leaves dpkg interrupted, and apt then refuses to remove
+        # anything until the interrupted work is finished; dpkg itself does not wait for the lock
+        # that the stopped one may still hold for a moment.
+        for _ in $(seq 60); do
+            DEBIAN_FRONTEND=noninteractive dpkg --configure -a >/dev/null 2>&1 && break
+            sleep 1
+        done
         DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -qq orvello \
             >/dev/null 2>&1 || true
     fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+# A test stopped from outside (CTest's timeout, Ctrl+C) removes the package too: the signal ends
+# the script through exit, which runs the EXIT trap.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 failures=0
 fail() {
     echo "FAIL: $*"
