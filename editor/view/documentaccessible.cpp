@@ -12,6 +12,11 @@ namespace orv::editor::view {
 
 namespace {
 
+// The most characters one answer hands over. The accessibility bus (D-Bus) carries a message of
+// at most 128 MiB and a character takes at most 3 bytes of UTF-8 there; a longer answer cuts
+// the program off the bus for the rest of its run, so a screen reader is given the first part.
+constexpr qsizetype kMaxAnswer = qsizetype(32) << 20;
+
 editing::TextUnit unitOf(QAccessible::TextBoundaryType type) {
     switch (type) {
     case QAccessible::CharBoundary:
@@ -85,9 +90,9 @@ public:
         box()->session().setPosition(toPosition(position));
     }
     QString text(int startOffset, int endOffset) const override {
-        const qsizetype count = session().buffer().lfLength();
-        return editing::lfText(session().buffer(), std::clamp<qsizetype>(startOffset, 0, count),
-                               std::clamp<qsizetype>(endOffset, 0, count));
+        const qsizetype count = buffer().lfLength();
+        const qsizetype start = std::clamp<qsizetype>(startOffset, 0, count);
+        return bounded(start, std::clamp<qsizetype>(endOffset, start, count));
     }
     // The units are found from the line that holds the offset, never from the whole text. An
     // offset outside the text means the caret's, as in a plain text box.
@@ -160,9 +165,19 @@ private:
         return offset;
     }
     QString answer(editing::TextSpan span, int* startOffset, int* endOffset) const {
+        QString text = bounded(span.start, span.end);
         *startOffset = int(span.start);
-        *endOffset = int(span.end);
-        return editing::lfText(buffer(), span.start, span.end);
+        *endOffset = int(span.start + text.size());
+        return text;
+    }
+    // The characters [start, end), at most kMaxAnswer of them, never half a surrogate pair.
+    QString bounded(qsizetype start, qsizetype end) const {
+        if (end - start <= kMaxAnswer)
+            return editing::lfText(buffer(), start, end);
+        QString text = editing::lfText(buffer(), start, start + kMaxAnswer);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+        return text;
     }
     int toOffset(qsizetype position) const { return int(session().boxPosition(position)); }
     qsizetype toPosition(int offset) const { return session().bufferPosition(qMax(0, offset)); }

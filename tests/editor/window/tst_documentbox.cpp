@@ -45,6 +45,7 @@ private slots:
     void inputMethod();
     void contextMenuHasQtTexts();
     void accessibleText();
+    void accessibleAnswersFitTheBus();
     void longLine();
     void wordsByKind();
 };
@@ -583,6 +584,43 @@ void TestDocumentBox::accessibleText() {
     QVERIFY(editable);
     editable->insertText(3, QStringLiteral("X"));
     QCOMPARE(box.text(), QStringLiteral("ab\r\nXcd\ne\rf"));
+}
+
+void TestDocumentBox::accessibleAnswersFitTheBus() {
+    // An answer longer than the accessibility bus carries would cut the program off the bus:
+    // a screen reader is given the first 32 Mi characters of a longer one, and never half of a
+    // surrogate pair.
+    constexpr int kMost = 32 << 20;
+    DocumentBox box;
+    showBox(box);
+    const QString first = QString(kMost - 1, u'a') + QStringLiteral("😀b");
+    box.setText(first + QStringLiteral("\r\n次の行"));
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&box)->textInterface();
+    const int count = text->characterCount();
+    QCOMPARE(count, first.size() + 4);
+    QCOMPARE(text->text(0, count), first.first(kMost - 1));
+    QCOMPARE(text->text(1, count), first.sliced(1, kMost));
+    QCOMPARE(text->text(kMost - 2, count), first.sliced(kMost - 2) + QStringLiteral("\n次の行"));
+    struct Query {
+        QAccessible::TextBoundaryType type;
+        int offset;
+    };
+    for (const Query query :
+         {Query{QAccessible::LineBoundary, 5}, Query{QAccessible::ParagraphBoundary, kMost},
+          Query{QAccessible::NoBoundary, 0}}) {
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(query.offset, query.type, &start, &end),
+                 first.first(kMost - 1));
+        QCOMPARE(start, 0);
+        QCOMPARE(end, kMost - 1);
+    }
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(count - 1, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("次の行"));
+    QCOMPARE(start, count - 3);
+    QCOMPARE(end, count);
 }
 
 void TestDocumentBox::longLine() {
