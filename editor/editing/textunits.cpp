@@ -120,12 +120,11 @@ QString lfText(const document::LineBuffer& buffer, qsizetype start, qsizetype en
     const qsizetype to = buffer.positionFromLf(end);
     if (to <= from)
         return QString();
-    // Within the characters of one line (every unit but the whole text): one copy.
+    // Within the characters of one line (every unit but the whole text): one copy of them, the
+    // rest of a long line left where it is.
     const qsizetype line = buffer.lineOf(from);
-    const qsizetype lineStart = buffer.lineStart(line);
-    const QStringView characters = buffer.line(line);
-    if (to <= lineStart + characters.size())
-        return characters.sliced(from - lineStart, to - from).toString();
+    if (to <= buffer.lineStart(line) + buffer.lineLength(line))
+        return buffer.text(from, to - from);
     // Across line ends: the characters written once, each CR LF and each lone CR as "\n",
     // straight from the pieces the text is held in when it is the whole text.
     QString text(to - from, Qt::Uninitialized);

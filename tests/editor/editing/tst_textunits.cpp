@@ -6,8 +6,8 @@ using namespace orv::editor;
 using namespace orv::editor::editing;
 
 // The text a screen reader is given: every range of every text, held in the line buffer in
-// every way it can be (given whole, edited into lines of their own, blocks of 1 to 4 lines),
-// as the flat text gives it with each line end written "\n".
+// every way it can be (given whole, edited into lines of their own and chunks, blocks of 1 to 4
+// lines), as the flat text gives it with each line end written "\n".
 class TestTextUnits : public QObject {
     Q_OBJECT
 private slots:
@@ -38,31 +38,36 @@ void TestTextUnits::lfText_data() {
 void TestTextUnits::lfText() {
     QFETCH(QString, text);
     const QString lf = lfOf(text);
-    for (int blockSize = 1; blockSize <= 4; ++blockSize) {
-        // Given whole; typed in a character at a time (lines of their own, a CR LF made of a
-        // CR and an LF inserted apart); given whole and then edited in its middle.
-        document::LineBuffer whole(text, blockSize);
-        document::LineBuffer typed(blockSize);
-        for (const QChar c : text)
-            typed.insert(typed.length(), QStringView(&c, 1));
-        document::LineBuffer edited(text, blockSize);
-        const qsizetype middle = text.size() / 2;
-        if (middle > 0 && !(text[middle - 1] == u'\r' && text[middle] == u'\n')) {
-            edited.insert(middle, u"x");
-            edited.remove(middle, 1);
-        }
-        for (const document::LineBuffer* buffer : {&whole, &typed, &edited}) {
-            QCOMPARE(buffer->text(), text);
-            QCOMPARE(buffer->lfLength(), lf.size());
-            for (qsizetype start = 0; start <= lf.size(); ++start) {
-                for (qsizetype end = start; end <= lf.size(); ++end) {
-                    const QString got = editing::lfText(*buffer, start, end);
-                    if (got != lf.mid(start, end - start))
-                        QFAIL(qPrintable(QStringLiteral("block size %1, [%2, %3): \"%4\"")
-                                             .arg(blockSize)
-                                             .arg(start)
-                                             .arg(end)
-                                             .arg(got)));
+    // Blocks of 1 to 4 lines; long edited lines in chunks of 2 characters, or as usual.
+    for (const int chunk : {2, int(document::LineText::kDefaultChunk)}) {
+        for (int blockSize = 1; blockSize <= 4; ++blockSize) {
+            // Given whole; typed in a character at a time (lines of their own, a CR LF made of
+            // a CR and an LF inserted apart); given whole and then edited in its middle.
+            document::LineBuffer whole(text, blockSize, chunk);
+            document::LineBuffer typed(blockSize, chunk);
+            for (const QChar c : text)
+                typed.insert(typed.length(), QStringView(&c, 1));
+            document::LineBuffer edited(text, blockSize, chunk);
+            const qsizetype middle = text.size() / 2;
+            if (middle > 0 && !(text[middle - 1] == u'\r' && text[middle] == u'\n')) {
+                edited.insert(middle, u"x");
+                edited.remove(middle, 1);
+            }
+            for (const document::LineBuffer* buffer : {&whole, &typed, &edited}) {
+                QCOMPARE(buffer->text(), text);
+                QCOMPARE(buffer->lfLength(), lf.size());
+                for (qsizetype start = 0; start <= lf.size(); ++start) {
+                    for (qsizetype end = start; end <= lf.size(); ++end) {
+                        const QString got = editing::lfText(*buffer, start, end);
+                        if (got != lf.mid(start, end - start))
+                            QFAIL(qPrintable(
+                                QStringLiteral("chunk %1, block size %2, [%3, %4): \"%5\"")
+                                    .arg(chunk)
+                                    .arg(blockSize)
+                                    .arg(start)
+                                    .arg(end)
+                                    .arg(got)));
+                    }
                 }
             }
         }
