@@ -1,6 +1,7 @@
 #include "editor/window/documentbox.h"
 
 #include "editor/editing/lineends.h"
+#include "editor/editing/scrolling.h"
 #include "editor/view/documentaccessible.h"
 
 #include <QAccessible>
@@ -259,24 +260,19 @@ void DocumentBox::timerEvent(QTimerEvent* event) {
                              Qt::LeftButton, QGuiApplication::keyboardModifiers());
             mouseMoveEvent(&move);
         }
-        const int deltaY =
-            qMax(pos.y() - visible.top(), visible.bottom() - pos.y()) - visible.height();
-        const int deltaX =
-            qMax(pos.x() - visible.left(), visible.right() - pos.x()) - visible.width();
-        int delta = qMax(deltaX, deltaY);
-        if (delta >= 0) {
-            delta = qMax(delta, 7);
-            m_autoScrollTimer.start(4900 / (delta * delta), this);
-            if (deltaY > 0)
-                verticalScrollBar()->triggerAction(pos.y() < visible.center().y()
+        const editing::AutoScrollTick tick = editing::autoScrollTick(pos, visible);
+        if (tick.stop) {
+            m_autoScrollTimer.stop();
+        } else {
+            m_autoScrollTimer.start(tick.interval, this);
+            if (tick.vertical != 0)
+                verticalScrollBar()->triggerAction(tick.vertical < 0
                                                        ? QAbstractSlider::SliderSingleStepSub
                                                        : QAbstractSlider::SliderSingleStepAdd);
-            if (deltaX > 0)
-                horizontalScrollBar()->triggerAction(pos.x() < visible.center().x()
+            if (tick.horizontal != 0)
+                horizontalScrollBar()->triggerAction(tick.horizontal < 0
                                                          ? QAbstractSlider::SliderSingleStepSub
                                                          : QAbstractSlider::SliderSingleStepAdd);
-        } else {
-            m_autoScrollTimer.stop();
         }
     } else {
         QAbstractScrollArea::timerEvent(event);

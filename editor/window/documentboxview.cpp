@@ -1,5 +1,6 @@
 #include "editor/window/documentbox.h"
 
+#include "editor/editing/scrolling.h"
 #include "editor/view/linelayout.h"
 
 #include <QGuiApplication>
@@ -213,39 +214,24 @@ int DocumentBox::firstVisibleLine() const {
 }
 
 void DocumentBox::ensureLineVisible(qsizetype line) {
-    const qreal visibleTop = -topOffset();
-    const qreal visibleHeight = viewport()->height();
-    const qreal visibleBottom = visibleTop + visibleHeight;
-    const qreal top = lineTop(line) - topOffset();
-    const qreal bottom = top + naturalHeight(line);
-    if (bottom >= visibleBottom) {
-        qreal h = naturalHeight(line);
-        qsizetype block = line;
-        qsizetype previous = line;
-        while (h < visibleHeight && block > 0) {
-            previous = block;
-            --block;
-            h += blockHeight(block);
-        }
-        const qreal offset = block == 0 ? -kMargin : 0;
-        setTopLine(h - offset <= visibleHeight ? block : previous);
-    } else if (top < visibleTop) {
-        setTopLine(line);
-    }
+    const std::optional<qsizetype> top =
+        editing::topLineToShow({line, lineTop(line), topOffset(), qreal(viewport()->height()),
+                                kMargin, [this](qsizetype l) { return naturalHeight(l); },
+                                [this](qsizetype l) { return blockHeight(l); }});
+    if (top)
+        setTopLine(*top);
 }
 
 void DocumentBox::ensureCursorVisible() {
     const QRect visible = viewport()->rect();
-    QRect rect = cursorRect();
-    if (rect.top() < visible.top() || rect.bottom() > visible.bottom())
+    if (editing::caretLeavesVertically(cursorRect(), visible))
         ensureLineVisible(m_session->line());
-    rect = cursorRect();
-    if (rect.left() < visible.left() || rect.right() > visible.right()) {
-        const int x = rect.center().x() + horizontalScrollBar()->value();
+    if (const auto show =
+            editing::horizontalShow(cursorRect(), visible, horizontalScrollBar()->value())) {
         // The range the caret needs, set now (a wider one may be waiting).
-        m_maxWidth = qMax<qreal>(m_maxWidth, x + 2);
+        m_maxWidth = qMax<qreal>(m_maxWidth, show->neededWidth);
         adjustScrollBars();
-        horizontalScrollBar()->setValue(x - visible.width() / 2);
+        horizontalScrollBar()->setValue(show->value);
     }
 }
 
