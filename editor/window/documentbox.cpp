@@ -1,5 +1,6 @@
 #include "editor/window/documentbox.h"
 
+#include "editor/editing/editmenu.h"
 #include "editor/editing/lineends.h"
 #include "editor/editing/scrolling.h"
 #include "editor/view/documentaccessible.h"
@@ -191,12 +192,11 @@ void DocumentBox::followCursorChange() {
 
 void DocumentBox::emitSelectionIfChanged() {
     // As a text box tells it: when a selection starts, changes or ends.
-    const bool had = m_lastAnchor != m_lastSelectionPosition;
-    const bool changed =
-        m_session->anchor() != m_lastAnchor || m_session->position() != m_lastSelectionPosition;
+    const bool due = editing::selectionSignalDue(m_lastAnchor, m_lastSelectionPosition,
+                                                 m_session->anchor(), m_session->position());
     m_lastAnchor = m_session->anchor();
     m_lastSelectionPosition = m_session->position();
-    if (had != m_session->hasSelection() || (m_session->hasSelection() && changed))
+    if (due)
         emit selectionChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "editor/window/documentbox.h"
 
 #include "editor/editing/drops.h"
+#include "editor/editing/editmenu.h"
 #include "editor/editing/lineends.h"
 
 #include <QClipboard>
@@ -101,31 +102,33 @@ QMenu* DocumentBox::createStandardContextMenu() {
         const QKeySequence sequence(key);
         return sequence.isEmpty() ? QString() : u'\t' + sequence.toString(QKeySequence::NativeText);
     };
-    const bool selection = m_session->hasSelection();
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    const editing::EditMenuItems items = editing::editMenuItems(
+        {m_session->hasSelection(), m_session->canUndo(), m_session->canRedo(),
+         clip && clip->hasText(), m_session->buffer().isEmpty()});
     QAction* a = menu->addAction(tr("&Undo") + accel(QKeySequence::Undo), this, &DocumentBox::undo);
-    a->setEnabled(m_session->canUndo());
+    a->setEnabled(items.undo);
     a->setObjectName(QStringLiteral("edit-undo"));
     a = menu->addAction(tr("&Redo") + accel(QKeySequence::Redo), this, &DocumentBox::redo);
-    a->setEnabled(m_session->canRedo());
+    a->setEnabled(items.redo);
     a->setObjectName(QStringLiteral("edit-redo"));
     menu->addSeparator();
     a = menu->addAction(tr("Cu&t") + accel(QKeySequence::Cut), this, &DocumentBox::cut);
-    a->setEnabled(selection);
+    a->setEnabled(items.cut);
     a->setObjectName(QStringLiteral("edit-cut"));
     a = menu->addAction(tr("&Copy") + accel(QKeySequence::Copy), this, &DocumentBox::copy);
-    a->setEnabled(selection);
+    a->setEnabled(items.copy);
     a->setObjectName(QStringLiteral("edit-copy"));
-    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
     a = menu->addAction(tr("&Paste") + accel(QKeySequence::Paste), this, &DocumentBox::paste);
-    a->setEnabled(clip && clip->hasText());
+    a->setEnabled(items.paste);
     a->setObjectName(QStringLiteral("edit-paste"));
     a = menu->addAction(tr("Delete"), this, [this] { m_session->removeSelectedText(); });
-    a->setEnabled(selection);
+    a->setEnabled(items.remove);
     a->setObjectName(QStringLiteral("edit-delete"));
     menu->addSeparator();
     a = menu->addAction(tr("Select All") + accel(QKeySequence::SelectAll), this,
                         &DocumentBox::selectAll);
-    a->setEnabled(!m_session->buffer().isEmpty());
+    a->setEnabled(items.selectAll);
     a->setObjectName(QStringLiteral("select-all"));
     for (QAction* action : menu->actions()) {
         const QIcon icon = QIcon::fromTheme(action->objectName());
