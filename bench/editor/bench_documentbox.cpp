@@ -10,7 +10,8 @@
 //   the floor: a paint without a key;
 // - CtrlEnd, PageDown, ScrollTo: the moves and a scroll-bar jump to a random line, painted;
 // - SearchAfterEdit: one character typed, then the needle near the end found in the buffer;
-// - LongLine: a text of one 10 MB line without a line end, set and painted, then typed into;
+// - LongLine: a text of one 10 MB line without a line end, set and painted; TypeInLongLine a
+//   key at its start or in its middle, each timed alone;
 // - Accessible/<unit>/<text>: one screen reader's query (the character, word, sentence, line,
 //   paragraph or whole text (no boundary) at an offset, and the one after it) at random offsets of
 //   the 200 MB text (0) or of the 10 MB line (1).
@@ -201,20 +202,37 @@ void LongLine(benchmark::State& state) {
 }
 BENCHMARK(LongLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A key in a 10 MB line at its start (0) or in its middle (1), each timed alone with its
+// paint (the median and the 95th percentile as counters); the first key, which gives the line
+// characters of its own, is left out.
 void TypeInLongLine(benchmark::State& state) {
     const QString line(10 * 1000 * 1000, u'表');
     Box box;
     box.box.setText(line);
     box.box.setFocus();
-    box.box.session().setPosition(line.size() / 2);
+    box.box.session().setPosition(state.range(0) == 0 ? 0 : line.size() / 2);
     box.box.moveCursor(QTextCursor::NoMove);
+    QTest::keyClick(&box.box, Qt::Key_X);
     box.box.repaint();
+    std::vector<double> times;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         QTest::keyClick(&box.box, Qt::Key_X);
         box.box.repaint();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
+    std::sort(times.begin(), times.end());
+    state.counters["p50_ms"] = times[times.size() / 2];
+    state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
 }
-BENCHMARK(TypeInLongLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeInLongLine)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("start|middle")
+    ->Iterations(400)
+    ->Unit(benchmark::kMillisecond);
 
 void Accessible(benchmark::State& state) {
     static const QAccessible::TextBoundaryType kTypes[] = {

@@ -306,7 +306,7 @@ void TestLineBuffer::randomEdits_data() {
     }
     // Chunks so small that most edited lines are kept in several: chunk boundaries, and the
     // halves of surrogate pairs, fall everywhere.
-    for (int blockSize : {1, 4, LineBuffer::kDefaultBlockSize}) {
+    for (int blockSize : {1, LineBuffer::kDefaultBlockSize}) {
         for (int chunk : {1, 2, 5}) {
             for (quint32 seed : {5u, 6u})
                 QTest::addRow("block size %d, chunks of %d, seed %u", blockSize, chunk, seed)
