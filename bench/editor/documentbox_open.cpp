@@ -9,6 +9,7 @@
 //   valgrind --tool=callgrind ./documentbox_open FILE -platform offscreen
 
 #include "common/textfile/textfile.h"
+#include "editor/document/linebuffer.h"
 #include "editor/document/search.h"
 #include "editor/window/documentbox.h"
 
@@ -55,15 +56,16 @@ int main(int argc, char** argv) {
 
     QElapsedTimer timer;
     timer.start();
-    // As the editor's Open reads it: with the bytes kept for a Save.
+    // As the editor's Open reads it: with the bytes kept for a Save, the lines found meanwhile.
     auto kept = std::make_shared<orv::textfile::KeptBytes>();
-    orv::core::Result<QString> text = orv::textfile::ReadTextFile(args[1], kept.get());
+    orv::editor::document::LineScan lines;
+    orv::core::Result<QString> text = orv::textfile::ReadTextFile(args[1], kept.get(), &lines);
     if (!text) {
         std::fprintf(stderr, "%s\n", qPrintable(text.failure().reason));
         return 1;
     }
     const qint64 read = timer.restart();
-    box.setText(text.value(), kept->codes.empty() ? nullptr : std::move(kept));
+    box.setText(text.value(), kept->codes.empty() ? nullptr : std::move(kept), &lines);
     text = orv::core::Result<QString>(QString());
     const qint64 set = timer.restart();
     box.repaint();

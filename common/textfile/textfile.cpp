@@ -238,10 +238,8 @@ public:
         return 0;
     }
 
-    // The characters decoded so far, and whether a line is open at their end (finish() would
-    // end it). For a decoder that is given one piece of a file.
+    // The characters decoded so far. For a decoder that is given one piece of a file.
     QStringView decoded() const { return QStringView(m_text.constData(), m_length); }
-    bool lineOpen() const { return m_lineOpen; }
     // Forgets what was decoded, keeping the room, for the next piece of a file.
     void restart() {
         m_length = 0;
@@ -250,11 +248,16 @@ public:
         m_keepState = codec::EncodeState();
     }
 
-    QString finish() {
+    // Ends a line that is open at the end of the file, as every line is ended.
+    void endOpenLine() {
         if (m_lineOpen) {
             reserve(2);
             appendLineEnd();
         }
+    }
+
+    QString finish() {
+        endOpenLine();
         m_warmer.stop();
         m_text.truncate(m_length);
         m_warmer.releaseAfter(m_text.constData() + m_length + 1);
@@ -298,15 +301,15 @@ private:
 // after an LF: an LF is never part of a two-byte character, it ends any lead byte before it,
 // and the line end CR LF is whole on one side of it, so each segment decodes as it would in the
 // whole. Each thread decodes its segment into a room of its own, learns where it goes once the
-// segments before it have been decoded, and copies it into the text. A text that outgrows the
-// room made for it (lone CRs become CR LF) or a line much longer than a segment is read again
-// the plain way.
+// segments before it have been decoded, copies it into the text and tells the runs, if any, of
+// it. A text that outgrows the room made for it (lone CRs become CR LF) or a line much longer
+// than a segment is read again the plain way.
 class SegmentReader {
 public:
-    SegmentReader(const detail::InputFile& file, KeptBytes* kept)
-        : m_file(file), m_size(file.size()), m_kept(kept),
+    SegmentReader(const detail::InputFile& file, KeptBytes* kept, TextRuns* runs)
+        : m_file(file), m_size(file.size()), m_kept(kept), m_runs(runs),
           m_count(size_t((m_size + kSegment - 1) / kSegment)), m_starts(m_count + 1, -1),
-          m_keptCodes(m_count), m_open(m_count, false), m_used(m_count, false) {}
+          m_lengths(m_count, -1), m_keptCodes(m_count) {}
 
     // The text, or nothing when it must be read the plain way; a failure of the file.
     core::Result<std::optional<QString>> read() {
@@ -317,6 +320,9 @@ public:
         // that another process has just let go is quicker in huge pages.
         m_text = QString(qsizetype(m_size) + 2, Qt::Uninitialized);
         m_starts[0] = 0;
+        if (m_runs) {
+            m_runs->start(m_text.constData(), m_count);
+        }
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
         std::vector<std::thread> workers;
         try {
@@ -337,18 +343,7 @@ public:
         if (m_giveUp) {
             return std::optional<QString>();
         }
-        qsizetype length = m_starts[m_count];
-        // The last line without its end gets one, as every line does.
-        for (size_t k = m_count; k-- > 0;) {
-            if (m_used[k]) {
-                if (m_open[k]) {
-                    m_text[length++] = u'\r';
-                    m_text[length++] = u'\n';
-                }
-                break;
-            }
-        }
-        m_text.truncate(length);
+        m_text.truncate(m_starts[m_count]);
         if (m_kept) {
             for (std::vector<codec::KeptCode>& codes : m_keptCodes) {
                 m_kept->codes.insert(m_kept->codes.end(), codes.begin(), codes.end());
@@ -358,8 +353,11 @@ public:
     }
 
 private:
-    static constexpr qint64 kSegment = qint64(4) << 20;
-    static constexpr qint64 kLongestTail = kSegment;
+    // Small enough that the threads' rooms add little to the peak memory of a read (the lines
+    // of the text are found meanwhile); a line that runs this far past its segment's share of
+    // the file makes the read start over the plain way.
+    static constexpr qint64 kSegment = qint64(512) << 10;
+    static constexpr qint64 kLongestTail = qint64(4) << 20;
 
     void work() {
         QByteArray bytes;
@@ -371,46 +369,52 @@ private:
                 return;
             }
             qsizetype length = 0;
-            bool open = false, used = false;
             std::vector<codec::KeptCode> codes;
-            if (!decodeSegment(k, bytes, decoder, ownKept, &length, &open, &used, codes)) {
+            if (!decodeSegment(k, bytes, decoder, ownKept, &length, codes)) {
                 stop();
             }
-            // Where this segment goes, once the ones before it have said their lengths.
+            // Where this segment goes, once the ones before it have said their lengths. Whoever
+            // says a length places every segment that it lets follow, so that the threads
+            // waiting for them go on at once, not one after another as each wakes.
             qsizetype at = 0;
             {
                 std::unique_lock lock(m_mutex);
-                m_ready.wait(lock, [&] { return m_starts[k] >= 0 || m_stopped; });
+                m_lengths[k] = length;
+                const size_t placed = m_placed;
+                while (!m_stopped && m_placed < m_count && m_lengths[m_placed] >= 0) {
+                    const qsizetype end = m_starts[m_placed] + m_lengths[m_placed];
+                    if (end > m_text.size()) {
+                        m_giveUp = m_stopped = true; // the room is too small
+                    } else {
+                        m_starts[++m_placed] = end;
+                    }
+                }
+                if (m_placed != placed || m_stopped) {
+                    m_ready.notify_all();
+                }
+                m_ready.wait(lock, [&] { return m_placed > k || m_stopped; });
                 if (m_stopped) {
                     return;
                 }
                 at = m_starts[k];
-                if (at + length > m_text.size() - 2) {
-                    m_giveUp = m_stopped = true; // the room is too small
-                } else {
-                    m_starts[k + 1] = at + length;
-                    m_open[k] = open;
-                    m_used[k] = used;
-                }
             }
-            m_ready.notify_all();
-            if (stopped()) {
-                return;
-            }
-            std::memcpy(m_text.data() + at, decoder.decoded().constData(),
-                        size_t(length) * sizeof(QChar));
+            QChar* const place = m_text.data() + at;
+            std::memcpy(place, decoder.decoded().constData(), size_t(length) * sizeof(QChar));
             for (codec::KeptCode& code : codes) {
                 code.at += at;
             }
             m_keptCodes[k] = std::move(codes);
+            if (m_runs && length > 0) {
+                m_runs->run(k, QStringView(place, length), at);
+            }
         }
     }
 
     // Reads segment k (from after the first LF of its share of the file, or the file's start,
-    // to after the first LF at or after the next share, or the file's end) and decodes it.
+    // to after the first LF at or after the next share, or the file's end) and decodes it; the
+    // segment that reaches the file's end ends its last line too.
     bool decodeSegment(size_t k, QByteArray& bytes, LineDecoder& decoder, KeptBytes& ownKept,
-                       qsizetype* length, bool* open, bool* used,
-                       std::vector<codec::KeptCode>& codes) {
+                       qsizetype* length, std::vector<codec::KeptCode>& codes) {
         const qint64 from = qint64(k) * kSegment;
         const qint64 share = std::min(kSegment, m_size - from);
         bytes.resize(qsizetype(share));
@@ -427,6 +431,7 @@ private:
         }
         // The tail: on to the first LF at or after the next share.
         qint64 at = from + share;
+        bool reachesEnd = true;
         while (at < m_size) {
             constexpr qint64 kWindow = 64 * 1024;
             const qint64 n = std::min(kWindow, m_size - at);
@@ -442,15 +447,17 @@ private:
             at += n;
             if (const qsizetype lf = bytes.indexOf('\n', old); lf >= 0) {
                 bytes.truncate(lf + 1);
+                reachesEnd = false;
                 break;
             }
         }
         decoder.restart();
         ownKept.codes.clear();
         decoder.take(bytes.constData() + start, bytes.size() - start, true);
+        if (reachesEnd) {
+            decoder.endOpenLine();
+        }
         *length = decoder.decoded().size();
-        *open = decoder.lineOpen();
-        *used = bytes.size() > start;
         codes = std::move(ownKept.codes);
         return true;
     }
@@ -491,13 +498,15 @@ private:
     const detail::InputFile& m_file;
     const qint64 m_size;
     KeptBytes* m_kept;
+    TextRuns* m_runs; // or null
     const size_t m_count;
     std::atomic<size_t> m_next{0};
     std::mutex m_mutex;
     std::condition_variable m_ready;
-    std::vector<qsizetype> m_starts; // where each segment goes; -1 until known
+    std::vector<qsizetype> m_starts;  // where each segment goes; -1 until known
+    std::vector<qsizetype> m_lengths; // each segment's decoded length; -1 until known
+    size_t m_placed = 0;              // segments [0, m_placed) have their places
     std::vector<std::vector<codec::KeptCode>> m_keptCodes;
-    std::vector<bool> m_open, m_used;
     std::optional<core::Failure> m_failure;
     std::atomic<bool> m_giveUp{false};
     bool m_stopped = false;
@@ -514,6 +523,10 @@ core::Result<QString> ReadTextFile(const QString& path) {
 }
 
 core::Result<QString> ReadTextFile(const QString& path, KeptBytes* kept) {
+    return ReadTextFile(path, kept, nullptr);
+}
+
+core::Result<QString> ReadTextFile(const QString& path, KeptBytes* kept, TextRuns* runs) {
     if (kept) {
         kept->codes.clear();
     }
@@ -536,13 +549,16 @@ core::Result<QString> ReadTextFile(const QString& path, KeptBytes* kept) {
     try {
 #ifdef ORV_FILEIO_POSIX
         if (file.size() >= kReadInSegments && std::thread::hardware_concurrency() > 1) {
-            SegmentReader reader(file, kept);
+            SegmentReader reader(file, kept, runs);
             core::Result<std::optional<QString>> read = reader.read();
+            if (read && read.value()) {
+                return std::move(*read.value());
+            }
+            if (runs) {
+                runs->discard();
+            }
             if (!read) {
                 return read.failure();
-            }
-            if (read.value()) {
-                return std::move(*read.value());
             }
             if (kept) {
                 kept->codes.clear();

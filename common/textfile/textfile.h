@@ -33,6 +33,27 @@ struct KeptBytes {
 // back as the bytes they were read from.
 core::Result<QString> ReadTextFile(const QString& path, KeptBytes* kept);
 
+// Told of a text's runs while ReadTextFile makes it, on the threads that make them, so that
+// what looks at each character of the text (finding its lines) can do it while they are at
+// hand. A large file's text is made in runs that follow one another, each ending right after
+// an LF (alone or after its CR) or at the text's end; a smaller file's text is made whole and
+// tells nothing.
+class TextRuns {
+public:
+    virtual ~TextRuns() = default;
+    // The text is made afresh at `text` in at most `count` runs; nothing told before holds.
+    virtual void start(const QChar* text, size_t count) = 0;
+    // Run `index` of the text is in place: `characters` are the text's characters from
+    // position `at` on. Called on any thread, in any order, at most once for each index, never
+    // for a run without characters. Every non-empty run is told before ReadTextFile returns.
+    virtual void run(size_t index, QStringView characters, qsizetype at) = 0;
+    // Nothing told since start() holds: the text is made another way.
+    virtual void discard() = 0;
+};
+
+// ReadTextFile that also tells `runs` (when given) of the text's runs as they are made.
+core::Result<QString> ReadTextFile(const QString& path, KeptBytes* kept, TextRuns* runs);
+
 // Creates or replaces the file with the text encoded in code page 932, followed by CR LF.
 // Success means that all of it is on the disk. A failed write leaves an existing file as it
 // was: the new text replaces it only once written whole. A file that cannot be replaced without

@@ -1,6 +1,7 @@
 #include "editor/document/document.h"
 
 #include "common/textfile/textfile.h"
+#include "editor/document/linebuffer.h"
 
 namespace orv::editor::document {
 
@@ -33,7 +34,8 @@ orv::core::Status openDocument(DocumentHost& host, OpenForm form,
     host.setCaption(kReadingCaption);
 
     auto kept = std::make_shared<orv::textfile::KeptBytes>();
-    orv::core::Result<QString> text = orv::textfile::ReadTextFile(path, kept.get());
+    LineScan lines;
+    orv::core::Result<QString> text = orv::textfile::ReadTextFile(path, kept.get(), &lines);
     if (text && beforeReplacing) {
         if (orv::core::Status ready = beforeReplacing(); !ready)
             text = ready.failure();
@@ -44,7 +46,7 @@ orv::core::Status openDocument(DocumentHost& host, OpenForm form,
         host.setCaption(previousCaption);
         return text.failure();
     }
-    host.loadDocument(text.value(), kept->codes.empty() ? nullptr : std::move(kept));
+    host.loadDocument(text.value(), kept->codes.empty() ? nullptr : std::move(kept), &lines);
     host.setCaption(captionFor(host.fileName()));
     return orv::core::success();
 }

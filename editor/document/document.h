@@ -23,15 +23,18 @@ QString captionFor(const QString& fileName);
 // The four values that the operations read and change: the document (the document box's
 // exact text, line ends as CR LF), the file name box, the directory list's folder and the
 // window caption.
+class LineScan;
+
 class DocumentHost {
 public:
     virtual ~DocumentHost() = default;
 
     virtual QString document() const = 0;
     // Replaces the whole document at once, as Open does. `kept` are the bytes that ReadTextFile
-    // kept for the text, with which the lines left unedited are written back.
-    virtual void loadDocument(const QString& text,
-                              std::shared_ptr<const textfile::KeptBytes> kept) = 0;
+    // kept for the text, with which the lines left unedited are written back; `lines` found
+    // the text's lines while it was read (LineBuffer::setText takes them from it).
+    virtual void loadDocument(const QString& text, std::shared_ptr<const textfile::KeptBytes> kept,
+                              LineScan* lines) = 0;
     // Writes the document to `path` as WriteTextFile writes its text. A host that keeps an
     // opened text's bytes writes its unedited lines as the bytes they were read from.
     virtual core::Status writeDocument(const QString& path) {

@@ -182,7 +182,8 @@ int LineBuffer::lineEndLength(LineEnd end) {
     return 0;
 }
 
-void LineBuffer::setText(QString text, std::shared_ptr<const textfile::KeptBytes> kept) {
+void LineBuffer::setText(QString text, std::shared_ptr<const textfile::KeptBytes> kept,
+                         LineScan* lines) {
     m_blocks.clear();
     m_joined.clear();
     m_base = std::move(text);
@@ -192,6 +193,27 @@ void LineBuffer::setText(QString text, std::shared_ptr<const textfile::KeptBytes
     m_crLfCount = 0;
     m_pristine = true;
 
+    std::vector<Scanned> pieces;
+    if (!lines || !lines->take(m_base, m_blockSize, pieces)) {
+        pieces.clear();
+        scanPieces(pieces);
+    }
+    size_t count = 0;
+    for (const Scanned& piece : pieces)
+        count += piece.blocks.size();
+    m_blocks.reserve(count);
+    for (Scanned& piece : pieces) {
+        std::move(piece.blocks.begin(), piece.blocks.end(), std::back_inserter(m_blocks));
+        m_lineCount += piece.lines;
+        m_crLfCount += piece.crLfs;
+    }
+
+    m_starts.assign(m_blocks.size(), Start());
+    m_validStarts = 1;
+    noteWholeChange();
+}
+
+void LineBuffer::scanPieces(std::vector<Scanned>& pieces) const {
     // A large text is cut into pieces, each ending right after an LF (which ends a line, alone
     // or after its CR), whose lines are found on threads of their own; the blocks of the pieces
     // follow one another, the last block of each piece as full as its lines make it.
@@ -199,9 +221,9 @@ void LineBuffer::setText(QString text, std::shared_ptr<const textfile::KeptBytes
     const qsizetype length = m_base.size();
     std::vector<qsizetype> cuts{0};
     if (length >= kScanInPieces) {
-        const qsizetype pieces = std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, 8);
-        for (qsizetype i = 1; i < pieces; ++i) {
-            const qsizetype from = std::max(cuts.back(), length * i / pieces);
+        const qsizetype count = std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, 8);
+        for (qsizetype i = 1; i < count; ++i) {
+            const qsizetype from = std::max(cuts.back(), length * i / count);
             const char16_t* lf = std::find(begin + from, begin + length, kLf);
             if (lf == begin + length)
                 break;
@@ -209,41 +231,25 @@ void LineBuffer::setText(QString text, std::shared_ptr<const textfile::KeptBytes
         }
     }
     cuts.push_back(length);
-    const size_t pieces = cuts.size() - 1;
-    std::vector<std::vector<Block>> blocks(pieces);
-    std::vector<qsizetype> lines(pieces, 0);
+    const size_t count = cuts.size() - 1;
+    pieces.resize(count);
     const auto scan = [&](size_t piece) {
-        scanLines(cuts[piece], cuts[piece + 1], piece + 1 == pieces, blocks[piece], lines[piece]);
+        scanLines(QStringView(m_base).sliced(cuts[piece], cuts[piece + 1] - cuts[piece]),
+                  cuts[piece], piece + 1 == count, size_t(m_blockSize), pieces[piece]);
     };
     std::vector<std::thread> threads;
     size_t started = 1;
     try {
-        for (; started < pieces; ++started)
+        for (; started < count; ++started)
             threads.emplace_back(scan, started);
     } catch (const std::system_error&) {
         // A limit on processes or memory refuses a thread: this one scans what is left.
     }
     scan(0);
-    for (size_t piece = started; piece < pieces; ++piece)
+    for (size_t piece = started; piece < count; ++piece)
         scan(piece);
     for (std::thread& thread : threads)
         thread.join();
-
-    size_t count = 0;
-    for (const std::vector<Block>& piece : blocks)
-        count += piece.size();
-    m_blocks.reserve(count);
-    for (size_t piece = 0; piece < pieces; ++piece) {
-        for (Block& b : blocks[piece]) {
-            m_crLfCount += b.crLfs;
-            m_blocks.push_back(std::make_shared<Block>(std::move(b)));
-        }
-        m_lineCount += lines[piece];
-    }
-
-    m_starts.assign(m_blocks.size(), Start());
-    m_validStarts = 1;
-    noteWholeChange();
 }
 
 void LineBuffer::noteWholeChange() {
@@ -261,37 +267,93 @@ LineBuffer::ChangeNote::~ChangeNote() {
                              m_buffer.m_lineCount - m_lines,     m_position, m_removed, m_added};
 }
 
-void LineBuffer::scanLines(qsizetype from, qsizetype to, bool last, std::vector<Block>& blocks,
-                           qsizetype& lines) const {
+void LineBuffer::scanLines(QStringView text, qsizetype at, bool last, size_t blockSize,
+                           Scanned& out) {
     // Counted and gathered here, apart from the other threads' results until the end: counts
     // that threads kept side by side in memory would pass their cache line among them at
     // every line.
-    std::vector<Block> found;
-    qsizetype count = 0;
-    const size_t blockSize = size_t(m_blockSize);
+    Scanned found;
     Block block;
     block.lines.reserve(blockSize);
-    const char16_t* begin = chars(m_base);
-    forEachLine(begin + from, begin + to, [&](qsizetype start, qsizetype length, LineEnd end) {
+    const char16_t* begin = chars(text);
+    forEachLine(begin, begin + text.size(), [&](qsizetype start, qsizetype length, LineEnd end) {
         // A piece before the last ends right after a line end: the empty line after it is the
         // next piece's first.
         if (end == LineEnd::None && !last)
             return;
         if (block.lines.size() == blockSize) {
             block.baseStart = block.lines.front().offset();
-            found.push_back(std::move(block));
+            found.blocks.push_back(std::make_shared<Block>(std::move(block)));
             block = Block();
             block.lines.reserve(blockSize);
         }
-        block.lines.push_back(Line::view(from + start, length, end));
+        block.lines.push_back(Line::view(at + start, length, end));
         block.chars += length + lineEndLength(end);
         block.crLfs += end == LineEnd::CrLf;
-        ++count;
+        found.crLfs += end == LineEnd::CrLf;
+        ++found.lines;
     });
-    block.baseStart = block.lines.front().offset();
-    found.push_back(std::move(block));
-    blocks = std::move(found);
-    lines = count;
+    if (!block.lines.empty()) {
+        block.baseStart = block.lines.front().offset();
+        found.blocks.push_back(std::make_shared<Block>(std::move(block)));
+    }
+    out = std::move(found);
+}
+
+// ---- LineScan
+
+void LineScan::start(const QChar* text, size_t count) {
+    m_text = text;
+    m_runs.assign(count, Run());
+}
+
+void LineScan::run(size_t index, QStringView characters, qsizetype at) {
+    if (index >= m_runs.size() || characters.isEmpty())
+        return;
+    Run& run = m_runs[index];
+    LineBuffer::scanLines(characters, at, false, m_blockSize, run.scanned);
+    run.at = at;
+    run.size = characters.size();
+    run.whole = characters.data() == m_text + at && characters.back() == QChar(kLf);
+}
+
+void LineScan::discard() {
+    m_text = nullptr;
+    m_runs.clear();
+}
+
+bool LineScan::take(const QString& text, int blockSize, std::vector<LineBuffer::Scanned>& out) {
+    if (!m_text || m_text != text.constData() || size_t(blockSize) != m_blockSize || text.isEmpty())
+        return false;
+    // The runs told follow one another from the text's start to its end, each in its place.
+    qsizetype next = 0;
+    for (const Run& run : m_runs) {
+        if (run.at < 0)
+            continue;
+        if (run.at != next || !run.whole || run.scanned.blocks.empty())
+            return false;
+        next += run.size;
+    }
+    if (next != text.size())
+        return false;
+    out.clear();
+    for (Run& run : m_runs) {
+        if (run.at >= 0)
+            out.push_back(std::move(run.scanned));
+    }
+    // The last line: empty, after the text's last line end, in the last block while it has room.
+    LineBuffer::Scanned& last = out.back();
+    LineBuffer::Block& block = *last.blocks.back();
+    if (block.lines.size() < m_blockSize) {
+        block.lines.push_back(LineBuffer::Line::view(text.size(), 0, LineEnd::None));
+        ++last.lines;
+    } else {
+        LineBuffer::Scanned end;
+        LineBuffer::scanLines(QStringView(), text.size(), true, m_blockSize, end);
+        out.push_back(std::move(end));
+    }
+    discard();
+    return true;
 }
 
 // ---- block starts

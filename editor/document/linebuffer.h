@@ -6,11 +6,14 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace orv::editor::document {
+
+class LineScan;
 
 // How a line of the text ends. The last line of a text has no end; every other line has one.
 enum class LineEnd : quint8 {
@@ -73,7 +76,10 @@ public:
 
     // Replaces the whole text (one pass, no copy of the characters). `kept`, when given, are
     // the bytes kept for `text` by ReadTextFile: lines left unedited are written with them.
-    void setText(QString text, std::shared_ptr<const textfile::KeptBytes> kept = {});
+    // `lines`, when given, found the text's lines while ReadTextFile made it: they are taken
+    // from it, which is left empty, when it holds all of them; otherwise they are found here.
+    void setText(QString text, std::shared_ptr<const textfile::KeptBytes> kept = {},
+                 LineScan* lines = nullptr);
     // The exact text.
     QString text() const;
     // The characters [position, position + count) of the text.
@@ -220,10 +226,19 @@ private:
         qsizetype crLfs; // CR LF line ends before the line
     };
 
-    // The lines of m_base's characters [from, to) as blocks, with their count; a piece before
-    // the last ends right after a line end.
-    void scanLines(qsizetype from, qsizetype to, bool last, std::vector<Block>& blocks,
-                   qsizetype& lines) const;
+    // The lines of a piece of a text, as blocks of `blockSize` lines that look into the text.
+    struct Scanned {
+        std::vector<std::shared_ptr<Block>> blocks;
+        qsizetype lines = 0;
+        qsizetype crLfs = 0;
+    };
+    // The lines of `chars`, which are the text's characters from position `at` on. A piece
+    // before the last ends right after a line end; the last one's last line has no end.
+    static void scanLines(QStringView chars, qsizetype at, bool last, size_t blockSize,
+                          Scanned& out);
+    // The lines of the whole of m_base, in pieces on several threads when it is large.
+    void scanPieces(std::vector<Scanned>& pieces) const;
+    friend class LineScan;
     Where findLine(qsizetype line) const;
     Where findPosition(qsizetype position) const;
     // The last block whose key(Start) is at most `target`, after extending the cache of block
@@ -300,6 +315,35 @@ private:
     mutable size_t m_validStarts = 1;
     // The long lines in chunks that line() put together since the last edit, by line.
     mutable std::unordered_map<qsizetype, QString> m_joined;
+};
+
+// Finds the lines of a text while ReadTextFile makes it, in runs on the threads that make
+// them, for LineBuffer::setText to take.
+class LineScan final : public textfile::TextRuns {
+public:
+    explicit LineScan(int blockSize = LineBuffer::kDefaultBlockSize)
+        : m_blockSize(size_t(std::max(blockSize, 1))) {}
+    void start(const QChar* text, size_t count) override;
+    void run(size_t index, QStringView characters, qsizetype at) override;
+    void discard() override;
+    // Holds no lines: nothing was told since the last discard(), or setText took them.
+    bool isEmpty() const { return m_runs.empty(); }
+
+private:
+    friend class LineBuffer;
+    struct Run {
+        LineBuffer::Scanned scanned;
+        qsizetype at = -1; // where the run is in the text; -1 when not told
+        qsizetype size = 0;
+        bool whole = false; // in the text that start() named, ending right after an LF
+    };
+    // When the runs are all of `text`'s lines in blocks of `blockSize`, gives them in order,
+    // the text's last line (empty, after its last line end) among them, and forgets them.
+    bool take(const QString& text, int blockSize, std::vector<LineBuffer::Scanned>& out);
+
+    size_t m_blockSize;
+    const QChar* m_text = nullptr;
+    std::vector<Run> m_runs;
 };
 
 // A buffer's text as pieces for textfile::WriteTextFile, its unedited lines with their kept

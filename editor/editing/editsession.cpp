@@ -28,10 +28,11 @@ EditSession::Operation::~Operation() {
     }
 }
 
-void EditSession::setText(QString text, std::shared_ptr<const textfile::KeptBytes> kept) {
+void EditSession::setText(QString text, std::shared_ptr<const textfile::KeptBytes> kept,
+                          document::LineScan* lines) {
     const Operation operation(*this);
     const qsizetype removed = m_buffer->length();
-    m_buffer->setText(std::move(text), std::move(kept));
+    m_buffer->setText(std::move(text), std::move(kept), lines);
     m_stack.clear();
     m_undoState = 0;
     m_block = 0;

@@ -51,8 +51,10 @@ public:
 
     // Replaces the whole text; the caret goes to the start, the undo history is emptied and the
     // tracked selections collapse to the start.
-    // `kept`: the bytes that ReadTextFile kept for the text (LineBuffer::setText).
-    void setText(QString text, std::shared_ptr<const textfile::KeptBytes> kept = {});
+    // `kept`: the bytes that ReadTextFile kept for the text, `lines` its lines found while it
+    // was read (LineBuffer::setText).
+    void setText(QString text, std::shared_ptr<const textfile::KeptBytes> kept = {},
+                 document::LineScan* lines = nullptr);
     // Replaces the whole text as one edit that undo takes back; the caret goes to the end.
     void replaceText(QStringView text);
 

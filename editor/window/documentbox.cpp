@@ -93,7 +93,8 @@ QString DocumentBox::text() const {
     return m_session->buffer().text();
 }
 
-void DocumentBox::setText(const QString& text, std::shared_ptr<const textfile::KeptBytes> kept) {
+void DocumentBox::setText(const QString& text, std::shared_ptr<const textfile::KeptBytes> kept,
+                          document::LineScan* lines) {
     m_aside = AsideState();
     m_preedit.clear();
     m_topLine = 0;
@@ -104,7 +105,7 @@ void DocumentBox::setText(const QString& text, std::shared_ptr<const textfile::K
     // The width is found again from the lines that the new text's first adjustment lays out
     // (its last page, as a text document lays it out).
     m_maxWidth = 0;
-    m_session->setText(text, std::move(kept));
+    m_session->setText(text, std::move(kept), lines);
     horizontalScrollBar()->setValue(0);
     adjustScrollBars();
     setTopLine(0);

@@ -45,8 +45,10 @@ public:
     editing::EditSession& session() { return *m_session; }
     const editing::EditSession& session() const { return *m_session; }
     // Replaces the whole text at once; the undo history starts afresh. `kept`: the bytes that
-    // ReadTextFile kept for the text (document::LineBuffer::setText).
-    void setText(const QString& text, std::shared_ptr<const textfile::KeptBytes> kept = {});
+    // ReadTextFile kept for the text, `lines` its lines found while it was read
+    // (document::LineBuffer::setText).
+    void setText(const QString& text, std::shared_ptr<const textfile::KeptBytes> kept = {},
+                 document::LineScan* lines = nullptr);
     // Replaces the whole text as one edit, which Ctrl+Z undoes.
     void replaceText(const QString& text);
 

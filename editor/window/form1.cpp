@@ -429,8 +429,9 @@ QString Form1::document() const {
     return m_T->text();
 }
 
-void Form1::loadDocument(const QString& text, std::shared_ptr<const textfile::KeptBytes> kept) {
-    m_T->setText(text, std::move(kept));
+void Form1::loadDocument(const QString& text, std::shared_ptr<const textfile::KeptBytes> kept,
+                         document::LineScan* lines) {
+    m_T->setText(text, std::move(kept), lines);
 }
 
 orv::core::Status Form1::writeDocument(const QString& path) {

@@ -93,8 +93,8 @@ private:
 
     // DocumentHost
     QString document() const override;
-    void loadDocument(const QString& text,
-                      std::shared_ptr<const textfile::KeptBytes> kept) override;
+    void loadDocument(const QString& text, std::shared_ptr<const textfile::KeptBytes> kept,
+                      document::LineScan* lines) override;
     orv::core::Status writeDocument(const QString& path) override;
     void replaceDocument(const QString& text) override;
     void setDocumentAside() override;

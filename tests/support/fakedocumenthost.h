@@ -18,8 +18,8 @@ public:
     QStringList log;
 
     QString document() const override { return doc; }
-    void loadDocument(const QString& text,
-                      std::shared_ptr<const orv::textfile::KeptBytes>) override {
+    void loadDocument(const QString& text, std::shared_ptr<const orv::textfile::KeptBytes>,
+                      orv::editor::document::LineScan*) override {
         doc = text;
         aside.clear();
         log << QStringLiteral("load:") + text;

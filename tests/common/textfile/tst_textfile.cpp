@@ -13,6 +13,7 @@
 #include <QTest>
 
 #ifdef Q_OS_UNIX
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -21,6 +22,7 @@
 #include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 #endif
 
 using namespace orv::textfile;
@@ -180,6 +182,64 @@ private:
 };
 #endif
 
+// What a read tells of the runs of its text, as it tells them.
+class RunsSeen final : public TextRuns {
+public:
+    void start(const QChar* text, size_t count) override {
+        m_text = text;
+        m_runs.assign(count, Run());
+        ++m_starts;
+    }
+    void run(size_t index, QStringView characters, qsizetype at) override {
+        if (index >= m_runs.size() || m_runs[index].told)
+            m_twice = true;
+        else
+            m_runs[index] = {true, characters, at};
+    }
+    void discard() override {
+        m_text = nullptr;
+        m_runs.clear();
+    }
+
+    int starts() const { return m_starts; }
+    bool anyTold() const { return m_text != nullptr; }
+    // What is wrong with the runs told as the runs of `text`; empty when nothing is: they
+    // follow one another from its start to its end, each in its place in it, each but the
+    // last ending right after an LF.
+    QString problem(const QString& text) const {
+        if (m_twice)
+            return u"a run told twice or out of range"_s;
+        if (m_text != text.constData())
+            return u"runs of another text"_s;
+        qsizetype next = 0;
+        for (size_t i = 0; i < m_runs.size(); ++i) {
+            const Run& r = m_runs[i];
+            if (!r.told)
+                continue;
+            if (r.at != next)
+                return u"run %1 at %2, not at %3"_s.arg(i).arg(r.at).arg(next);
+            if (r.characters.data() != text.constData() + r.at)
+                return u"run %1 is not where the text has it"_s.arg(i);
+            next += r.characters.size();
+            if (r.characters.isEmpty() || (next < text.size() && r.characters.back() != u'\n'))
+                return u"run %1 does not end right after an LF"_s.arg(i);
+        }
+        return next == text.size() ? QString()
+                                   : u"the runs end at %1 of %2"_s.arg(next).arg(text.size());
+    }
+
+private:
+    struct Run {
+        bool told = false;
+        QStringView characters;
+        qsizetype at = -1;
+    };
+    const QChar* m_text = nullptr;
+    std::vector<Run> m_runs;
+    std::atomic<bool> m_twice{false};
+    int m_starts = 0;
+};
+
 } // namespace
 
 class TestTextFile : public QObject {
@@ -337,12 +397,17 @@ void TestTextFile::readAcrossPieces() {
 // threads while they are decoded; one of lone CRs outgrows the room made for it and moves.
 void TestTextFile::readLargeTexts_data() {
     QTest::addColumn<bool>("loneCrs");
-    QTest::newRow("large text") << false;
-    QTest::newRow("large text that outgrows its room") << true;
+    QTest::addColumn<QByteArray>("tail"); // after the lines
+    QTest::newRow("large text") << false << QByteArray();
+    QTest::newRow("large text, its last line without its end") << false << "x"_ba;
+    QTest::newRow("large text, its last line ending in a lone LF")
+        << false << QByteArray::fromHex("82a00a");
+    QTest::newRow("large text that outgrows its room") << true << QByteArray();
 }
 
 void TestTextFile::readLargeTexts() {
     QFETCH(bool, loneCrs);
+    QFETCH(QByteArray, tail);
     // Made here, one row at a time: each is a few hundred megabytes with its expected text.
     QByteArray bytes;
     QString text;
@@ -356,14 +421,21 @@ void TestTextFile::readLargeTexts() {
                      QByteArray::fromHex("3A82A082A2B1B2955C") + (line % 7 == 0 ? "\r" : "\r\n");
         }
         const qsizetype copies = 33 * 1024 * 1024 / lines.size() + 1;
-        bytes = lines.repeated(copies);
-        text = referenceRead(lines).repeated(copies);
+        bytes = lines.repeated(copies) + tail;
+        text = referenceRead(lines).repeated(copies) + referenceRead(tail);
     }
     QVERIFY(store(path(u"large.txt"_s), bytes));
     bytes.clear();
-    const orv::core::Result<QString> got = ReadTextFile(path(u"large.txt"_s));
+    RunsSeen runs;
+    const orv::core::Result<QString> got = ReadTextFile(path(u"large.txt"_s), nullptr, &runs);
     QVERIFY(got.ok());
     QVERIFY(got.value() == text);
+    // Read in runs; a text that outgrows its room is read again the plain way, and its runs
+    // are taken back.
+    QCOMPARE(runs.starts(), 1);
+    QCOMPARE(runs.anyTold(), !loneCrs);
+    if (!loneCrs)
+        QCOMPARE(runs.problem(got.value()), QString());
 }
 
 void TestTextFile::readLargeTextsWithKeptBytes_data() {
@@ -415,9 +487,15 @@ void TestTextFile::readLargeTextsWithKeptBytes() {
     QVERIFY(store(path(u"large.txt"_s), bytes));
     bytes.clear();
     KeptBytes kept;
-    const orv::core::Result<QString> got = ReadTextFile(path(u"large.txt"_s), &kept);
+    RunsSeen runs;
+    const orv::core::Result<QString> got = ReadTextFile(path(u"large.txt"_s), &kept, &runs);
     QVERIFY(got.ok());
     QVERIFY(got.value() == text);
+    // A line far longer than a piece makes the read start over the plain way.
+    QCOMPARE(runs.starts(), 1);
+    QCOMPARE(runs.anyTold(), middle.isEmpty());
+    if (middle.isEmpty())
+        QCOMPARE(runs.problem(got.value()), QString());
     QCOMPARE(kept.codes.size(), expected.codes.size());
     for (size_t i = 0; i < kept.codes.size(); ++i) {
         const orv::codec::KeptCode& a = kept.codes[i];

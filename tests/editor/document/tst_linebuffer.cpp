@@ -1,7 +1,10 @@
 #include "editor/document/linebuffer.h"
 
+#include "tests/support/testfiles.h"
+
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <QTest>
 #include <memory>
@@ -180,6 +183,28 @@ QString randomText(QRandomGenerator& random, int maxLength) {
     return text;
 }
 
+// Where `buffer` has other lines than `expected` (the same text's lines, found in one scan), or
+// empty; every `step`th line is compared.
+QString differentLines(const LineBuffer& buffer, const LineBuffer& expected, qsizetype step = 1) {
+    if (!buffer.checkConsistency())
+        return u"inconsistent"_s;
+    if (buffer.length() != expected.length() || buffer.lineCount() != expected.lineCount() ||
+        buffer.lfLength() != expected.lfLength())
+        return u"%1 lines of %2 characters, not %3 of %4"_s.arg(buffer.lineCount())
+            .arg(buffer.length())
+            .arg(expected.lineCount())
+            .arg(expected.length());
+    for (qsizetype line = 0; line < expected.lineCount(); line += step) {
+        if (buffer.lineStart(line) != expected.lineStart(line) ||
+            buffer.line(line) != expected.line(line) ||
+            buffer.lineEnd(line) != expected.lineEnd(line))
+            return u"line %1 starts at %2, not at %3"_s.arg(line)
+                .arg(buffer.lineStart(line))
+                .arg(expected.lineStart(line));
+    }
+    return {};
+}
+
 } // namespace
 
 class TestLineBuffer : public QObject {
@@ -188,6 +213,10 @@ private slots:
     void lines_data();
     void lines();
     void largeTextScannedInPieces();
+    void linesFoundInRuns_data();
+    void linesFoundInRuns();
+    void linesFoundWhileReading_data();
+    void linesFoundWhileReading();
     void edits_data();
     void edits();
     void randomEdits_data();
@@ -232,6 +261,110 @@ void TestLineBuffer::lines() {
         QCOMPARE(joinedLines(buffer), lines);
         QCOMPARE(joinedEnds(buffer), ends);
     }
+}
+
+enum class Told { AsMade, OneShifted, OneMissing };
+
+void TestLineBuffer::linesFoundInRuns_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qsizetype>>("cuts"); // where runs end, before the text's end
+    QTest::addColumn<Told>("told");
+    QTest::addColumn<bool>("taken");
+    QString many;
+    for (int i = 0; i < 300; ++i)
+        many += QString(i % 5, u'x') + (i % 3 == 0 ? u"\n"_s : u"\r\n"_s);
+    QList<qsizetype> manyCuts;
+    for (qsizetype i = many.indexOf(u'\n', 37); i >= 0 && i + 1 < many.size();
+         i = many.indexOf(u'\n', i + 40))
+        manyCuts << i + 1;
+    QTest::newRow("one run") << u"ab\r\n"_s << QList<qsizetype>() << Told::AsMade << true;
+    QTest::newRow("runs of CR LF lines")
+        << u"ab\r\ncd\r\n\r\n"_s << QList<qsizetype>{4, 8} << Told::AsMade << true;
+    QTest::newRow("a lone LF ends a run, a lone CR inside one")
+        << u"a\nb\rc\r\r\nd\n\r\n"_s << QList<qsizetype>{2, 10} << Told::AsMade << true;
+    QTest::newRow("many runs over many blocks") << many << manyCuts << Told::AsMade << true;
+    QTest::newRow("a run not where the text has it")
+        << many << manyCuts << Told::OneShifted << false;
+    QTest::newRow("a run missing") << many << manyCuts << Told::OneMissing << false;
+    QTest::newRow("a run that ends inside a line")
+        << u"ab\r\ncd\r\n"_s << QList<qsizetype>{3} << Told::AsMade << false;
+    QTest::newRow("a text that does not end with a line end")
+        << u"ab\r\ncd"_s << QList<qsizetype>{4} << Told::AsMade << false;
+}
+
+// Lines found in runs, told in any order, are those one scan of the whole text finds, with
+// every block size; runs that do not make the whole text are not taken.
+void TestLineBuffer::linesFoundInRuns() {
+    QFETCH(QString, text);
+    QFETCH(QList<qsizetype>, cuts);
+    QFETCH(Told, told);
+    QFETCH(bool, taken);
+    cuts.prepend(0);
+    cuts.append(text.size());
+    for (int blockSize : kBlockSizes) {
+        LineScan scan(blockSize);
+        scan.start(text.constData(), size_t(cuts.size() - 1));
+        for (qsizetype run = cuts.size() - 2; run >= 0; --run) {
+            const qsizetype at = cuts[run];
+            const qsizetype middle = (cuts.size() - 1) / 2;
+            if (run == middle && told == Told::OneMissing)
+                continue;
+            const qsizetype shift = run == middle && told == Told::OneShifted ? 1 : 0;
+            scan.run(size_t(run), QStringView(text).sliced(at, cuts[run + 1] - at), at + shift);
+        }
+        QVERIFY(!scan.isEmpty());
+        LineBuffer buffer(blockSize);
+        buffer.setText(text, {}, &scan);
+        QCOMPARE(scan.isEmpty(), taken);
+        const LineBuffer expected(text, blockSize);
+        QCOMPARE(differentLines(buffer, expected), QString());
+        // Edited like any other: a line end put into a run's last line and one taken out.
+        LineBuffer edited(expected.text(), blockSize);
+        for (LineBuffer* b : {&buffer, &edited}) {
+            b->insert(text.size() / 2, u"\r\nz");
+            b->remove(1, 2);
+        }
+        QVERIFY(buffer.text() == edited.text());
+        QCOMPARE(differentLines(buffer, edited), QString());
+    }
+}
+
+void TestLineBuffer::linesFoundWhileReading_data() {
+    QTest::addColumn<QByteArray>("block"); // repeated to a large file
+    QTest::addColumn<QByteArray>("tail");  // once, at its end
+    QTest::addColumn<bool>("taken");
+    const QByteArray lines = QByteArray::fromHex("8790ed40fa54 0d0a" // codes kept
+                                                 "7a81 0a"           // lead byte before an LF
+                                                 "78 0a 79 0d0a"     // a lone LF in a line
+                                                 "96e2955c82a0 0d"   // a lone CR
+                                                 "0d 0d0a"           // CR CR LF
+                                                 "0a0a 0d0a");       // lone LFs only
+    QTest::newRow("short lines") << lines << "last"_ba << true;
+    QTest::newRow("a line far longer than a piece")
+        << lines << QByteArray(5 * 1024 * 1024, 'x') + "\r\n"
+        << false;
+}
+
+// A file read in runs gives the line buffer the lines that a scan of its text finds.
+void TestLineBuffer::linesFoundWhileReading() {
+    QFETCH(QByteArray, block);
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"large.txt"_s);
+    orv::testsupport::writeBytes(path, block.repeated(34 * 1024 * 1024 / block.size()) + tail);
+    auto kept = std::make_shared<orv::textfile::KeptBytes>();
+    LineScan scan;
+    orv::core::Result<QString> text = orv::textfile::ReadTextFile(path, kept.get(), &scan);
+    QVERIFY(text.ok());
+    QCOMPARE(!scan.isEmpty(), taken);
+    LineBuffer buffer;
+    buffer.setText(text.value(), kept, &scan);
+    QVERIFY(scan.isEmpty());
+    // Every 61st line: a run out of its place moves thousands.
+    QCOMPARE(differentLines(buffer, LineBuffer(text.value()), 61), QString());
+    QCOMPARE(buffer.kept(), kept.get());
 }
 
 void TestLineBuffer::edits_data() {
