@@ -34,6 +34,12 @@ bool MenuShortcutPriority::isMenuShortcut(const QWidget* window, const QKeyEvent
         return false;
     const QKeySequence sequence(
         QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    // A main window's menu bar is at hand; any other window's is looked for among all its
+    // objects, which costs a typed key more than the rest of its handling.
+    if (const auto* main = qobject_cast<const QMainWindow*>(window)) {
+        if (const auto* bar = qobject_cast<const QMenuBar*>(main->menuWidget()))
+            return boundInActions(bar->actions(), sequence, 0);
+    }
     const auto bars = window->findChildren<QMenuBar*>();
     for (const QMenuBar* bar : bars)
         if (bar->window() == window && boundInActions(bar->actions(), sequence, 0))
