@@ -13,6 +13,10 @@
 #include <QLockFile>
 
 #include <cstdio>
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 #include <system_error>
 #include <utility>
 
@@ -22,6 +26,15 @@ namespace {
 
 const QString kDiscarded = QStringLiteral("discarded");
 constexpr int kUnsavedPlaces = 64;
+
+// The unsaved copy is written beside the window, which it never keeps from a key: its thread
+// runs after the window's whenever both want a core.
+void lowerThisThreadsPriority() {
+#ifdef Q_OS_LINUX
+    // On Linux a nice value is each thread's own.
+    setpriority(PRIO_PROCESS, id_t(gettid()), 10);
+#endif
+}
 
 QString unsavedName(int place) {
     return place == 1 ? QStringLiteral("unsaved.txt") : QStringLiteral("unsaved %1.txt").arg(place);
@@ -340,6 +353,7 @@ void SafetyNet::startWriting(std::function<void()> write) {
     auto job = std::make_shared<std::function<void()>>(std::move(write));
     try {
         m_writing = std::async(std::launch::async, [job] {
+                        lowerThisThreadsPriority();
                         (*job)();
                         // What it holds (a snapshot's blocks) goes here, not on the window's
                         // thread.
