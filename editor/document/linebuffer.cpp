@@ -359,6 +359,9 @@ bool LineScan::take(const QString& text, int blockSize, std::vector<LineBuffer::
 // ---- block starts
 
 template <class Key> size_t LineBuffer::blockAt(qsizetype target, Key key) const {
+    // A snapshot makes its cache when it is first read at random.
+    if (m_starts.size() != m_blocks.size())
+        m_starts.resize(m_blocks.size());
     size_t v = m_validStarts;
     // Carried in registers from one block to the next, not read back from the cache.
     Start start = m_starts[v - 1];
@@ -995,8 +998,9 @@ std::shared_ptr<const LineBuffer> LineBuffer::snapshot() const {
     copy->m_crLfCount = m_crLfCount;
     copy->m_pristine = m_pristine;
     copy->m_lastChange = m_lastChange;
-    // Its own cache of block starts, found again as it is read.
-    copy->m_starts.assign(m_blocks.size(), Start());
+    // Its own cache of block starts, made and found again as it is read (a snapshot that is
+    // only written never needs one).
+    copy->m_starts.assign(1, Start());
     copy->m_validStarts = 1;
     return copy;
 }
@@ -1106,6 +1110,8 @@ void LineBuffer::normalizeBlocks(size_t first, size_t end) {
 // ---- checks
 
 bool LineBuffer::checkConsistency() const {
+    if (m_starts.size() == 1 && m_validStarts == 1) // a snapshot not yet read at random
+        m_starts.resize(m_blocks.size());
     if (m_blocks.empty() || m_starts.size() != m_blocks.size() || m_validStarts < 1 ||
         m_validStarts > m_blocks.size())
         return false;
