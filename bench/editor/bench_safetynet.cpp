@@ -19,7 +19,7 @@
 // - TakeSnapshot: the snapshot that the unsaved copy, a Save and a discarded copy are taken
 //   from (a pointer a block); its letting go is the writing thread's;
 // - UnsavedFromSnapshot: writeUnsaved() until it returns (the snapshot taken, the thread
-//   started; the comparison and the writing go on beside the window);
+//   started; the comparison and the writing go on beside the window), after the first copy;
 // - DiscardFromSnapshot: New on the changed text, less the time that the work (comparison,
 //   writing the copy) runs on its thread while the window answers.
 
@@ -207,6 +207,10 @@ void TakeSnapshot(benchmark::State& state) {
 
 void UnsavedFromSnapshot(benchmark::State& state) {
     Buffered b(int(state.range(0)));
+    // The first copy takes the copy's place (the folder made, its lock taken) once.
+    b.net.writeUnsaved();
+    b.net.waitForWrites();
+    b.edit();
     for (auto _ : state) {
         b.net.writeUnsaved();
         state.PauseTiming();
