@@ -118,13 +118,16 @@ public:
         for (std::thread& worker : workers)
             worker.join();
         if (m_outOfMemory)
-            throw std::bad_alloc();
+            return core::success(); // to be written again, piece by piece
         if (!m_status)
             return m_status;
         return m_file.writeAt(m_starts.back(), "\r\n", 2);
     }
 
     bool replaced() const { return m_replaced; }
+    // The buffers could not be had: nothing was written that the text's own bytes would not
+    // write at the same places, and it can be written piece by piece from the start.
+    bool outOfMemory() const { return m_outOfMemory; }
 
 private:
     void work() {
@@ -207,6 +210,8 @@ std::optional<core::Status> writeInSegments(OutputFile& file, const TextPieces& 
         return std::nullopt;
     SegmentWriter writer(file, segments, text.kept());
     core::Status written = writer.run();
+    if (writer.outOfMemory())
+        return std::nullopt;
     *replaced = writer.replaced();
     return written;
 }

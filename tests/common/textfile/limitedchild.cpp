@@ -10,7 +10,8 @@
 //     ACTION  read PATH, write PATH CHARS (a text of CHARS characters), start PATH (a program),
 //             unsaved PATH CHARS (the editor's unsaved copy of such a text, two bytes a
 //             character, its state folder PATH), lines PATH (the file read and its lines found,
-//             as the editor's Open does)
+//             as the editor's Open does), save PATH CHARS (such a text in lines of 64
+//             characters written as the editor's Save writes it, its size checked)
 //     --keep-signal  leaves SIGXFSZ as it came, as a program that does not ignore it
 #include "common/platform/program.h"
 #include "common/textfile/textfile.h"
@@ -73,7 +74,9 @@ int main(int argc, char** argv) {
     const QString path = QString::fromLocal8Bit(argv[first + 3]);
     const qint64 chars = argc - first > 4 ? QByteArray(argv[first + 4]).toLongLong() : 0;
     // Everything the operation needs besides what it allocates is made before the limit.
-    const QString text(qsizetype(chars), QChar(u'\u3042'));
+    QString text(qsizetype(chars), QChar(u'\u3042'));
+    for (qsizetype at = 63; action == "save" && at < text.size(); at += 64)
+        text[at] = u'\n';
 
     bool limited = false;
     if (limit == "fsize") {
@@ -104,6 +107,15 @@ int main(int argc, char** argv) {
     }
     if (action == "write")
         return answer(outcome(orv::textfile::WriteTextFile(target, text)));
+    if (action == "save") {
+        const orv::editor::document::LineBuffer buffer(text);
+        const orv::core::Status written = orv::textfile::WriteTextFile(
+            target, orv::editor::document::LineBufferText(buffer), {true});
+        const qint64 size = 2 * chars - chars / 64 + 2;
+        return answer(!written.ok()                  ? written.failure().reason
+                      : QFile(target).size() == size ? QStringLiteral("ok")
+                                                     : QStringLiteral("not the text's size"));
+    }
     if (action == "lines") {
         const orv::core::Result<QString> read = orv::textfile::ReadTextFile(target);
         if (!read.ok())

@@ -103,6 +103,10 @@ void TestResourceLimits::underALimit_data() {
     QTest::newRow("processes: the lines of a large text")
         << QStringList{u"nproc"_s, u"1"_s, u"lines"_s} << qint64(-3)
         << u"ok %1"_s.arg((1 << 20) + 1); // and the empty last line
+    // A Save of a long text encodes it on several threads, which the limit refuses: it is
+    // written by the one there is.
+    QTest::newRow("processes: a Save of a long text")
+        << QStringList{u"nproc"_s, u"1"_s, u"save"_s} << qint64(-2) << u"ok"_s;
     // The editor's unsaved copy is written beside the event loop, on a thread the limit
     // refuses: it is written all the same.
     QTest::newRow("processes: the unsaved copy")
@@ -136,9 +140,12 @@ void TestResourceLimits::underALimit() {
     QStringList argv = arguments;
     argv << (arguments.contains(u"start"_s)     ? u"/bin/true"_s
              : arguments.contains(u"unsaved"_s) ? file + u"/kardo"_s
+             : arguments.contains(u"save"_s)    ? file + u"/saved.txt"_s
                                                 : file);
     if (writing || arguments.contains(u"unsaved"_s))
         argv << u"100000"_s;
+    if (arguments.contains(u"save"_s))
+        argv << QString::number(9 << 20);
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
