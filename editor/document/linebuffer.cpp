@@ -95,23 +95,37 @@ bool hasBreak(QStringView s) {
 
 // ---- Line
 
+quint64 LineBuffer::Line::pointerWord(const void* pointer, quint64 flags) {
+    const auto word = quint64(reinterpret_cast<quintptr>(pointer));
+    Q_ASSERT((word & ~kPointerMask) == 0);
+    return word | flags;
+}
+
+quint64 LineBuffer::Line::viewWord(qsizetype offset, qsizetype length) {
+    Q_ASSERT(offset >= 0 && length >= 0);
+    if (quint64(length) <= kLengthMask && quint64(offset) < (quint64(1) << (64 - kOffsetShift)))
+        return (quint64(offset) << kOffsetShift) | (quint64(length) << kLengthShift);
+    return pointerWord(new Wide{offset, length}, kPointer | kWideBit);
+}
+
 LineBuffer::Line LineBuffer::Line::view(qsizetype offset, qsizetype length, LineEnd end) {
     Line line;
-    line.m_data = quintptr(offset);
-    line.m_bits = (quint64(length) << 3) | quint64(end);
+    line.m_word = viewWord(offset, length) | quint64(end);
     return line;
 }
 
 LineBuffer::Line LineBuffer::Line::owned(LineText text, LineEnd end) {
     Line line;
-    line.m_data = reinterpret_cast<quintptr>(new LineText(std::move(text)));
-    line.m_bits = kOwned | quint64(end);
+    line.m_word = pointerWord(new LineText(std::move(text)), kPointer) | quint64(end);
     return line;
 }
 
-LineBuffer::Line::Line(const Line& other) : m_data(other.m_data), m_bits(other.m_bits) {
-    if (isOwned())
-        m_data = reinterpret_cast<quintptr>(new LineText(*other.own()));
+LineBuffer::Line::Line(const Line& other) : m_word(other.m_word) {
+    if (other.isOwned())
+        m_word = pointerWord(new LineText(*other.own()), kPointer) | (other.m_word & kEndMask);
+    else if (other.isWide())
+        m_word =
+            pointerWord(new Wide(*other.wide()), kPointer | kWideBit) | (other.m_word & kEndMask);
 }
 
 LineBuffer::Line& LineBuffer::Line::operator=(const Line& other) {
@@ -125,9 +139,8 @@ LineBuffer::Line& LineBuffer::Line::operator=(const Line& other) {
 LineBuffer::Line& LineBuffer::Line::operator=(Line&& other) noexcept {
     if (this != &other) {
         release();
-        m_data = other.m_data;
-        m_bits = other.m_bits;
-        other.m_bits = 0;
+        m_word = other.m_word;
+        other.m_word = 0;
     }
     return *this;
 }
@@ -139,7 +152,9 @@ LineBuffer::Line::~Line() {
 void LineBuffer::Line::release() {
     if (isOwned())
         delete own();
-    m_bits = 0;
+    else if (isWide())
+        delete wide();
+    m_word = 0;
 }
 
 QStringView LineBuffer::Line::content(const QString& base) const {
@@ -151,13 +166,15 @@ QStringView LineBuffer::Line::content(const QString& base) const {
 }
 
 void LineBuffer::Line::setEnd(LineEnd end) {
-    m_bits = (m_bits & ~kEndMask) | quint64(end);
+    m_word = (m_word & ~kEndMask) | quint64(end);
 }
 
 void LineBuffer::Line::setView(qsizetype offset, qsizetype length) {
     Q_ASSERT(!isOwned());
-    m_data = quintptr(offset);
-    m_bits = (quint64(length) << 3) | (m_bits & kEndMask);
+    const quint64 end = m_word & kEndMask;
+    const quint64 word = viewWord(offset, length);
+    release();
+    m_word = word | end;
 }
 
 // ---- construction

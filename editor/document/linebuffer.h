@@ -167,7 +167,11 @@ public:
 
 private:
     // One line: its characters (a view into m_base, or a string of its own once edited) and
-    // its end. 16 bytes, so that the lines of a large text cost little beside its characters.
+    // its end, in one word of 8 bytes, so that the lines of a large text cost little beside its
+    // characters. The end is in the word's two low bits. A view of fewer than 2^24 characters at
+    // an offset below 2^36 (every line of an ordinary text) holds its length and offset in the
+    // word itself; a longer or farther view, and an owned line, hold a pointer to the heap, told
+    // by bit 2, with bit 63 set for a view (a pointer is 8-byte aligned and below 2^63).
     class Line {
     public:
         Line() = default;
@@ -175,20 +179,24 @@ private:
         static Line owned(LineText text, LineEnd end);
         Line(const Line& other);
         Line& operator=(const Line& other);
-        Line(Line&& other) noexcept : m_data(other.m_data), m_bits(other.m_bits) {
-            other.m_bits = 0;
-        }
+        Line(Line&& other) noexcept : m_word(other.m_word) { other.m_word = 0; }
         Line& operator=(Line&& other) noexcept;
         ~Line();
 
-        bool isOwned() const { return m_bits & kOwned; }
-        LineEnd end() const { return LineEnd(m_bits & kEndMask); }
-        qsizetype length() const { return isOwned() ? own()->size() : qsizetype(m_bits >> 3); }
+        bool isOwned() const { return (m_word & (kPointer | kWideBit)) == kPointer; }
+        LineEnd end() const { return LineEnd(m_word & kEndMask); }
+        qsizetype length() const {
+            if (!(m_word & kPointer))
+                return qsizetype((m_word >> kLengthShift) & kLengthMask);
+            return isOwned() ? own()->size() : wide()->length;
+        }
         qsizetype fullLength() const { return length() + lineEndLength(end()); }
         // Valid for a view only.
-        qsizetype offset() const { return qsizetype(m_data); }
+        qsizetype offset() const {
+            return !(m_word & kPointer) ? qsizetype(m_word >> kOffsetShift) : wide()->offset;
+        }
         // Valid for an owned line only.
-        LineText* own() const { return reinterpret_cast<LineText*>(m_data); }
+        LineText* own() const { return reinterpret_cast<LineText*>(m_word & kPointerMask); }
         // The characters of a view or of a flat owned line (LineText::isFlat()).
         QStringView content(const QString& base) const;
         bool isFlat() const { return !isOwned() || own()->isFlat(); }
@@ -196,11 +204,25 @@ private:
         void setEnd(LineEnd end);
 
     private:
-        static constexpr quint64 kEndMask = 3, kOwned = 4;
+        // A view that does not fit in the word.
+        struct Wide {
+            qsizetype offset;
+            qsizetype length;
+        };
+        static constexpr quint64 kEndMask = 3, kPointer = 4, kWideBit = quint64(1) << 63;
+        static constexpr int kLengthShift = 4, kLengthBits = 24, kOffsetShift = 28;
+        static constexpr quint64 kLengthMask = (quint64(1) << kLengthBits) - 1;
+        static constexpr quint64 kPointerMask = ~(quint64(7) | kWideBit);
+        bool isWide() const { return (m_word & (kPointer | kWideBit)) == (kPointer | kWideBit); }
+        Wide* wide() const { return reinterpret_cast<Wide*>(m_word & kPointerMask); }
+        // The word of a view, without its end: packed, or a new Wide.
+        static quint64 viewWord(qsizetype offset, qsizetype length);
+        // `flags`: kPointer, with kWideBit for a Wide.
+        static quint64 pointerWord(const void* pointer, quint64 flags);
         void release();
-        quintptr m_data = 0; // the offset into m_base, or the LineText* of an owned line
-        quint64 m_bits = 0;  // length << 3 (views only) | kOwned | the LineEnd
+        quint64 m_word = 0;
     };
+    static_assert(sizeof(Line) == 8);
 
     struct Block {
         std::vector<Line> lines;

@@ -224,6 +224,8 @@ private slots:
     void randomEditsOnLongLines_data();
     void randomEditsOnLongLines();
     void givenTextIsShared();
+    void viewsLongerThanALineWordHolds_data();
+    void viewsLongerThanALineWordHolds();
     void givenTextGoesWhenMostlyRemoved_data();
     void givenTextGoesWhenMostlyRemoved();
     void emptyBuffer();
@@ -609,6 +611,77 @@ void TestLineBuffer::givenTextIsShared() {
         QCOMPARE(buffer.text(), QStringLiteral("first\r\nsec\r\nond\nthXXird\r\nfourth"));
         QCOMPARE(given, QStringLiteral("first\r\nsecond\nthird\r\nfourth"));
     }
+}
+
+void TestLineBuffer::viewsLongerThanALineWordHolds_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::newRow("block size 2") << 2;
+    QTest::newRow("default block size") << LineBuffer::kDefaultBlockSize;
+}
+
+// A line of the given text is held in one word with its length when it has fewer than 2^24
+// characters, and apart when longer: lines on both sides of that length, made by reading and by
+// the edits that keep a line a view of the given text (characters taken from its start or end,
+// a line end typed into it and taken out again), and a snapshot that keeps the lines as they
+// were while the buffer's own are changed.
+void TestLineBuffer::viewsLongerThanALineWordHolds() {
+    QFETCH(int, blockSize);
+    const qsizetype kWord = qsizetype(1) << 24;
+    QString given = u"head\r\n"_s;
+    given += QString(kWord + 1, u'x');
+    given += u"\nmiddle\r\n"_s;
+    given += QString(kWord - 1, u'y');
+    given += u"\rtail"_s;
+    QString model = given;
+    LineBuffer buffer(given, blockSize);
+    const std::shared_ptr<const LineBuffer> before = buffer.snapshot();
+    // `views`: every line still looks into the given text (no line was copied).
+    const auto check = [&](const char* step, bool views) {
+        const QList<ModelLine> lines = modelLines(model);
+        QVERIFY2(buffer.checkConsistency(), step);
+        QVERIFY2(buffer.length() == model.size(), step);
+        QVERIFY2(buffer.lineCount() == lines.size(), step);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QVERIFY2(buffer.lineStart(i) == lines[i].start, step);
+            QVERIFY2(buffer.lineLength(i) == lines[i].text.size(), step);
+            QVERIFY2(buffer.lineEnd(i) == lines[i].end, step);
+            QVERIFY2(buffer.line(i) == lines[i].text, step);
+            QVERIFY2(!views || buffer.line(i).isEmpty() ||
+                         (buffer.line(i).data() >= given.constData() &&
+                          buffer.line(i).data() < given.constData() + given.size()),
+                     step);
+        }
+        QVERIFY2(buffer.text() == model, step);
+    };
+    check("read", true);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(buffer.line(1).data(), given.constData() + 6);
+
+    const qsizetype x = buffer.lineStart(1);
+    const qsizetype y = buffer.lineStart(3);
+    for (const qsizetype at : {x, x, y + kWord - 2}) {
+        model.remove(at, 1);
+        buffer.remove(at, 1);
+    }
+    check("characters taken from a long line's start and a shorter one's end", true);
+    // The x line is now 2^24 - 1 long; the y line 2^24 - 2. A line end typed in the middle
+    // of each, then taken out (which joins the halves into lines of their own).
+    for (const qsizetype at : {x + kWord / 2, y + kWord / 2}) {
+        model.insert(at, u"\r\n"_s);
+        buffer.insert(at, u"\r\n");
+    }
+    check("line ends typed into them", true);
+    for (const qsizetype at : {y + kWord / 2 + 2, x + kWord / 2}) {
+        model.remove(at, 2);
+        buffer.remove(at, 2);
+    }
+    check("the line ends taken out", false);
+    QCOMPARE(buffer.lineLength(1), kWord - 1);
+    QCOMPARE(before->text(), given);
+    QCOMPARE(before->lineLength(1), kWord + 1);
+    QCOMPARE(before->lineLength(3), kWord - 1);
+    QCOMPARE(before->line(4), u"tail");
 }
 
 void TestLineBuffer::givenTextGoesWhenMostlyRemoved_data() {
