@@ -114,6 +114,36 @@ EncodingFigures measureEncoding(QByteArrayView bytes, bool cut) {
     return f;
 }
 
+void EncodingMeter::measure(QByteArrayView bytes, bool cut) {
+    const auto* begin = reinterpret_cast<const uchar*>(bytes.data());
+    const auto* end = begin + bytes.size();
+    // Past an ill-formed sequence the whole counts no further UTF-8 characters either.
+    if (m_figures.validUtf8)
+        m_figures.validUtf8 = countUtf8(begin, end, cut, m_figures);
+    countCp932(begin, end, cut, m_figures);
+}
+
+void EncodingMeter::take(QByteArrayView bytes) {
+    const qsizetype lf = bytes.lastIndexOf('\n');
+    if (lf < 0) {
+        m_rest += bytes;
+        return;
+    }
+    if (m_rest.isEmpty()) {
+        measure(bytes.first(lf + 1), false);
+    } else {
+        m_rest += bytes.first(lf + 1);
+        measure(m_rest, false);
+    }
+    m_rest = bytes.sliced(lf + 1).toByteArray();
+}
+
+EncodingFigures EncodingMeter::finish(bool cut) {
+    measure(m_rest, cut);
+    m_rest.clear();
+    return m_figures;
+}
+
 bool seemsUtf8(const EncodingFigures& f) {
     if (!f.validUtf8 || f.utf8Beyond7Bit == 0)
         return false;

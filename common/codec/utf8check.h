@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
 
@@ -27,6 +28,21 @@ struct EncodingFigures {
 // The figures of bytes. When cut is true the bytes are the first part of a longer file, so a
 // UTF-8 sequence cut at the end is not counted as an error.
 EncodingFigures measureEncoding(QByteArrayView bytes, bool cut = false);
+
+// measureEncoding() of bytes given piece by piece, such as a file read in parts, keeping only
+// what follows the last LF given. No character of either encoding holds an LF, nor is one a
+// letter, so the figures are those of all the bytes at once.
+class EncodingMeter {
+public:
+    void take(QByteArrayView bytes);
+    // The figures of everything taken; `cut` as for measureEncoding().
+    EncodingFigures finish(bool cut);
+
+private:
+    void measure(QByteArrayView bytes, bool cut);
+    EncodingFigures m_figures{.validUtf8 = true};
+    QByteArray m_rest; // after the last LF
+};
 
 // Valid UTF-8 with characters beyond ASCII, whose code page 932 reading is implausible: it
 // holds a byte that forms no character, or (for UTF-8 with characters of three or four bytes)

@@ -17,19 +17,23 @@ QString encodingNotice(const QString& path) {
     textfile::detail::InputFile file(path);
     if (!file.open())
         return {};
-    QByteArray bytes(qMin(file.size(), kLookedAt), Qt::Uninitialized);
+    // Read in parts, so that the look adds little to the memory of a large file just opened.
+    constexpr qint64 kPart = 256 * 1024;
+    QByteArray part(qMin(file.size(), kPart), Qt::Uninitialized);
+    codec::EncodingMeter meter;
     qint64 got = 0;
-    while (got < bytes.size()) {
-        const core::Result<qint64> read = file.read(bytes.data() + got, bytes.size() - got);
+    while (got < kLookedAt) {
+        const core::Result<qint64> read =
+            file.read(part.data(), qMin<qint64>(part.size(), kLookedAt - got));
         if (!read)
             return {};
         if (read.value() == 0)
             break;
+        meter.take(QByteArrayView(part.constData(), read.value()));
         got += read.value();
     }
-    bytes.truncate(got);
     const bool cut = file.size() > got;
-    return codec::seemsUtf8(codec::measureEncoding(bytes, cut)) ? kUtf8Notice : QString();
+    return codec::seemsUtf8(meter.finish(cut)) ? kUtf8Notice : QString();
 }
 
 } // namespace orv::editor::document

@@ -18,7 +18,8 @@ inline const QString kUtf8Notice = QStringLiteral(
 
 // The notice for the file at the path (a path as the document path gives it), or the empty text
 // when the file reads as code page 932 or cannot be read. Only the first 16 MiB are looked at,
-// so a large file costs no second reading.
+// so a large file costs no second reading, and they are read in parts of 256 KiB, so that the
+// look adds little to the memory of a large file just opened.
 QString encodingNotice(const QString& path);
 
 } // namespace orv::editor::document

@@ -51,6 +51,20 @@ QString japaneseText(QRandomGenerator& random, int length) {
     return text;
 }
 
+// Every figure, for comparisons that name the one that differs.
+QString figures(const EncodingFigures& f) {
+    return QStringLiteral("valid %1, beyond 7 bits %2, beyond 2 bytes %3, beside a letter %4, "
+                          "low trail %5; common %6, rare %7, no character %8")
+        .arg(f.validUtf8)
+        .arg(f.utf8Beyond7Bit)
+        .arg(f.utf8Beyond2Byte)
+        .arg(f.utf8BesideLetter)
+        .arg(f.utf8LowTrail)
+        .arg(f.cp932Common)
+        .arg(f.cp932Rare)
+        .arg(f.cp932NoChar);
+}
+
 } // namespace
 
 class tst_Utf8Check : public QObject {
@@ -221,6 +235,43 @@ private slots:
         qInfo("%d texts valid as UTF-8, %d false alarms", validUtf8, falseAlarms);
         QVERIFY(validUtf8 > 100);
         QCOMPARE(falseAlarms, 0);
+    }
+
+    // A file measured as it is read, in parts of any size, has the figures of its bytes whole,
+    // the first part of a longer file too.
+    void measuredInParts_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        for (const char* name : kJapaneseSources) {
+            const QByteArray utf8 = sourceFile(name);
+            QTest::addRow("%s, UTF-8", name) << utf8;
+            QTest::addRow("%s, code page 932", name) << encode(QString::fromUtf8(utf8));
+        }
+        QTest::newRow("European, UTF-8, CR LF")
+            << QStringLiteral("Où est la gare ?\r\nΚαλημέρα κόσμε\r\nПривет, мир\r\n").toUtf8();
+        QTest::newRow("half-width katakana lines, code page 932")
+            << encode(QStringLiteral("ﾃｽﾄ\nﾃﾞｰﾀ用\nﾌｧｲﾙ ﾒﾆｭｰ\n"));
+        QTest::newRow("one line, no line end")
+            << QStringLiteral("北海道の道庁所在地は札幌市です").toUtf8();
+        QTest::newRow("ill-formed UTF-8 on a middle line")
+            << QByteArray("caf\xC3\xA9\n\xC0\xAF\n\xE5\x90\x8D\xE5\x89\x8D\n");
+        QTest::newRow("line ends only") << QByteArray("\n\r\n\n");
+    }
+    void measuredInParts() {
+        QFETCH(QByteArray, bytes);
+        QRandomGenerator random{932};
+        for (const bool cut : {false, true}) {
+            const QByteArray whole = cut ? bytes.chopped(1) : bytes;
+            const QString expected = figures(measureEncoding(whole, cut));
+            for (const qsizetype largest : {1, 2, 7, 300, 1 << 20}) {
+                EncodingMeter meter;
+                for (qsizetype at = 0; at < whole.size();) {
+                    const qsizetype n = std::min(whole.size() - at, 1 + random.bounded(largest));
+                    meter.take(QByteArrayView(whole).sliced(at, n));
+                    at += n;
+                }
+                QCOMPARE(figures(meter.finish(cut)), expected);
+            }
+        }
     }
 
     // The first part of a longer file may end inside a UTF-8 character.
