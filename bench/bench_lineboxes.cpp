@@ -7,6 +7,7 @@
 //   ("paints"); prepared 0 is a stock QLineEdit, 1 a box set up by prepareLineBoxes;
 // - Key/<characters>/<prepared>: one character typed at the end of the value, painted.
 
+#include "bench/widgetbench.h"
 #include "common/platform/lineboxes.h"
 
 #include <benchmark/benchmark.h>
@@ -103,11 +104,5 @@ BENCHMARK(Key)->ArgsProduct({{20, 350000}, {0, 1}})->Unit(benchmark::kMillisecon
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orv::bench::runWidgetBenchmarks(argc, argv);
 }

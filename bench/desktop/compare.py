@@ -28,9 +28,10 @@ What is measured, each program started as a user would (in a scratch folder, its
 - longline: kardo on one line of --line-mb megabytes: typed at its start and in its middle
   (the horizontal thumb dragged), and whether the horizontal bar has its thumb from the start.
   FeatherPad opens such a file read-only and is no peer;
-- gigabyte: kardo on a text of --gig-mb megabytes: F2 until the caption names it and the text
-  shows, and until the window answers a key; the peak memory; the first 10 s after an edit
-  (FeatherPad does not show such a text within minutes);
+- gigabyte: kardo on a text of --gig-mb megabytes (read through just before, so that it is in the
+  page cache): F2 until the caption names it and the text shows, and until the window answers a
+  key; the peak memory; the first 10 s after an edit (FeatherPad does not show such a text
+  within minutes);
 - save: kardo and FeatherPad each open a copy of the --save-mb text, and each of --saves times
   a character is typed at its start and saved (Ctrl+D, Ctrl+S), timed from the key until the
   file is written (inotify: closed after writing, or renamed into place), until kardo's caption
@@ -474,6 +475,13 @@ KANA = ("あいうえおかきくけこさしすせそたちつてとなにぬ�
         "んアイウエオカキクケコサシスセソタチツテトナニヌネノ")
 
 
+def read_through(path: Path):
+    """Reads the file to its end, which brings it into the page cache."""
+    with open(path, "rb", buffering=0) as f:
+        while f.read(16 << 20):
+            pass
+
+
 def japanese_text(path: Path, megabytes):
     """Lines of kanji, kana and ASCII in code page 932, CR LF; the needle on the last but one
     line. Only characters of JIS X 0208 and no backslash or tilde, so that every peer decodes
@@ -657,7 +665,8 @@ class Bench:
         and F2. The text is opened where it is when it is in `self.tmp / "kardo-work"` (a file
         to save), else through a link there. With `shown` (a list), the time from F2 until the
         caption names the file and, after that, the document box's pixels differ from the empty
-        box's is appended to it."""
+        box's is appended to it; the text is read through just before F2, so that the open is
+        timed from the page cache, whatever the machine let go of since."""
         work = self.tmp / "kardo-work"
         work.mkdir(exist_ok=True)
         link = work / text.name
@@ -673,6 +682,8 @@ class Bench:
         p.wait_idle(quiet=0.2)
         box = self.kardo_rect(w, T)
         empty = self.screen.region(w, box)
+        if shown is not None:
+            read_through(text)
         t0 = time.monotonic()
         self.screen.key("F2")
         if shown is None:

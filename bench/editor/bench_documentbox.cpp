@@ -17,6 +17,7 @@
 //   the 200 MB text (0) or of the 10 MB line (1).
 
 #include "bench/sampletext.h"
+#include "bench/widgetbench.h"
 #include "common/textfile/textfile.h"
 #include "editor/document/search.h"
 #include "editor/window/documentbox.h"
@@ -29,8 +30,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
 
@@ -118,18 +117,10 @@ BENCHMARK(PaintOnly)->Arg(200)->Unit(benchmark::kMillisecond);
 void TypeLatency(benchmark::State& state) {
     Box& box = filledBox(int(state.range(0)));
     placeCaret(box, state.range(1));
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    orv::bench::timeEachStep(state, [&] {
         QTest::keyClick(&box.box, Qt::Key_X);
         box.box.repaint();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
-    state.counters["p50_ms"] = times[times.size() / 2];
-    state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
+    });
     box.box.undo();
 }
 BENCHMARK(TypeLatency)
@@ -214,18 +205,10 @@ void TypeInLongLine(benchmark::State& state) {
     box.box.moveCursor(QTextCursor::NoMove);
     QTest::keyClick(&box.box, Qt::Key_X);
     box.box.repaint();
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    orv::bench::timeEachStep(state, [&] {
         QTest::keyClick(&box.box, Qt::Key_X);
         box.box.repaint();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
-    state.counters["p50_ms"] = times[times.size() / 2];
-    state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
+    });
 }
 BENCHMARK(TypeInLongLine)
     ->Arg(0)
@@ -269,12 +252,5 @@ BENCHMARK(Accessible)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark
 } // namespace
 
 int main(int argc, char** argv) {
-    // Offscreen unless told otherwise: the box's own work, not an X server's.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orv::bench::runWidgetBenchmarks(argc, argv);
 }
