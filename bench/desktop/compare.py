@@ -1401,8 +1401,8 @@ def main():
     ap.add_argument("--gig-mb", type=int, default=1000, help="the largest text's megabytes")
     ap.add_argument("--gig-runs", type=int, default=3, help="opens of the largest text")
     ap.add_argument("--save-mb", type=int, default=50)
-    ap.add_argument("--saves", type=int, default=3, help="Saves in each round")
-    ap.add_argument("--save-rounds", type=int, default=2)
+    ap.add_argument("--saves", type=int, default=5, help="Saves in each round")
+    ap.add_argument("--save-rounds", type=int, default=3)
     ap.add_argument("--data", help="keep the generated texts in this folder between runs")
     ap.add_argument("--use-display", action="store_true",
                     help="use the X server of $DISPLAY (with a window manager) instead of "
