@@ -103,24 +103,23 @@ void countCp932(const uchar* p, const uchar* end, bool cut, EncodingFigures& f) 
     }
 }
 
-} // namespace
-
-EncodingFigures measureEncoding(QByteArrayView bytes, bool cut) {
-    EncodingFigures f;
-    const auto* begin = reinterpret_cast<const uchar*>(bytes.data());
-    const auto* end = begin + bytes.size();
-    f.validUtf8 = countUtf8(begin, end, cut, f);
-    countCp932(begin, end, cut, f);
-    return f;
-}
-
-void EncodingMeter::measure(QByteArrayView bytes, bool cut) {
+// Adds the figures of bytes to f, which holds those of the bytes before them (cut after an LF,
+// or none: validUtf8 true, every count 0).
+void addFigures(QByteArrayView bytes, bool cut, EncodingFigures& f) {
     const auto* begin = reinterpret_cast<const uchar*>(bytes.data());
     const auto* end = begin + bytes.size();
     // Past an ill-formed sequence the whole counts no further UTF-8 characters either.
-    if (m_figures.validUtf8)
-        m_figures.validUtf8 = countUtf8(begin, end, cut, m_figures);
-    countCp932(begin, end, cut, m_figures);
+    if (f.validUtf8)
+        f.validUtf8 = countUtf8(begin, end, cut, f);
+    countCp932(begin, end, cut, f);
+}
+
+} // namespace
+
+EncodingFigures measureEncoding(QByteArrayView bytes, bool cut) {
+    EncodingFigures f{.validUtf8 = true};
+    addFigures(bytes, cut, f);
+    return f;
 }
 
 void EncodingMeter::take(QByteArrayView bytes) {
@@ -130,16 +129,16 @@ void EncodingMeter::take(QByteArrayView bytes) {
         return;
     }
     if (m_rest.isEmpty()) {
-        measure(bytes.first(lf + 1), false);
+        addFigures(bytes.first(lf + 1), false, m_figures);
     } else {
         m_rest += bytes.first(lf + 1);
-        measure(m_rest, false);
+        addFigures(m_rest, false, m_figures);
     }
     m_rest = bytes.sliced(lf + 1).toByteArray();
 }
 
 EncodingFigures EncodingMeter::finish(bool cut) {
-    measure(m_rest, cut);
+    addFigures(m_rest, cut, m_figures);
     m_rest.clear();
     return m_figures;
 }

@@ -39,7 +39,6 @@ public:
     EncodingFigures finish(bool cut);
 
 private:
-    void measure(QByteArrayView bytes, bool cut);
     EncodingFigures m_figures{.validUtf8 = true};
     QByteArray m_rest; // after the last LF
 };
